@@ -1,0 +1,71 @@
+#include "durable_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace Tillbook {
+
+bool syncDirectory(const QString &directoryPath, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(directoryPath);
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (error)
+            *error = QStringLiteral("Cannot open the folder %1: %2")
+                         .arg(directoryPath, QString::fromLocal8Bit(::strerror(errno)));
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    if (!synced && error)
+        *error = QStringLiteral("Cannot sync the folder %1: %2")
+                     .arg(directoryPath, QString::fromLocal8Bit(::strerror(errno)));
+    ::close(descriptor);
+    return synced;
+#else
+    // On Windows the rename itself is made durable by the file system's journal.
+    Q_UNUSED(directoryPath);
+    Q_UNUSED(error);
+    return true;
+#endif
+}
+
+bool writeFileAtomically(const QString &filePath, const QByteArray &content, QString *error)
+{
+    const QFileInfo info(filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    // QSaveFile writes a temporary file beside the target and renames it over the target on
+    // commit; the content is synced first so the rename never exposes unwritten blocks.
+    QSaveFile file(filePath);
+    bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+                   && file.flush();
+#ifdef Q_OS_UNIX
+    written = written && ::fdatasync(file.handle()) == 0;
+#endif
+    if (!written) {
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    return syncDirectory(info.absolutePath(), error);
+}
+
+} // namespace Tillbook
