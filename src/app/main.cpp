@@ -1,8 +1,8 @@
 #include "i18n/translator.h"
+#include "keychain_credential_store.h"
 #include "prefs/app_preferences.h"
 #include "prefs/preferences_store.h"
 #include "session/session.h"
-#include "keychain_credential_store.h"
 
 #include <QApplication>
 #include <QLabel>

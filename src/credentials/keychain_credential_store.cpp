@@ -54,7 +54,7 @@ QCoro::Task<CredentialStore::Reply> run(Job *job)
 
 KeychainCredentialStore::KeychainCredentialStore(QString service)
     : m_service(std::move(service))
-{}
+{ }
 
 QCoro::Task<CredentialStore::Reply> KeychainCredentialStore::readSecret(const QString &key)
 {
@@ -78,7 +78,7 @@ QCoro::Task<CredentialStore::Reply> KeychainCredentialStore::removeSecret(const 
     job->setKey(key);
     CredentialStore::Reply reply = co_await run(job);
     if (reply.status == Status::NotFound)
-        reply = Reply{};
+        reply = Reply {};
     co_return reply;
 }
 

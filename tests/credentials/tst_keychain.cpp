@@ -44,8 +44,8 @@ void TestKeychain::missingKeyringReported()
     if (qEnvironmentVariable("TILLBOOK_KEYRING") != QLatin1StringView("0"))
         QSKIP("needs a process without a session bus (the tst_keychain_missing run)");
     KeychainCredentialStore store(QStringLiteral("Tillbook test"));
-    const auto reply = QCoro::waitFor(store.writeSecret(QStringLiteral("password"),
-                                                        QStringLiteral("secret")));
+    const auto reply
+        = QCoro::waitFor(store.writeSecret(QStringLiteral("password"), QStringLiteral("secret")));
     QVERIFY(!reply.ok());
     QVERIFY(reply.status == CredentialStore::Status::Unavailable
             || reply.status == CredentialStore::Status::Failed);

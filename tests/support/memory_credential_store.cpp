@@ -13,8 +13,8 @@ QCoro::Task<CredentialStore::Reply> MemoryCredentialStore::readSecret(const QStr
         co_return unavailable();
     const auto found = m_secrets.constFind(key);
     if (found == m_secrets.constEnd())
-        co_return Reply{Status::NotFound, {}, QStringLiteral("Nothing is stored.")};
-    co_return Reply{Status::Ok, *found, {}};
+        co_return Reply {Status::NotFound, {}, QStringLiteral("Nothing is stored.")};
+    co_return Reply {Status::Ok, *found, {}};
 }
 
 QCoro::Task<CredentialStore::Reply> MemoryCredentialStore::writeSecret(const QString &key,
@@ -23,7 +23,7 @@ QCoro::Task<CredentialStore::Reply> MemoryCredentialStore::writeSecret(const QSt
     if (!m_available)
         co_return unavailable();
     m_secrets.insert(key, secret);
-    co_return Reply{};
+    co_return Reply {};
 }
 
 QCoro::Task<CredentialStore::Reply> MemoryCredentialStore::removeSecret(const QString &key)
@@ -31,7 +31,7 @@ QCoro::Task<CredentialStore::Reply> MemoryCredentialStore::removeSecret(const QS
     if (!m_available)
         co_return unavailable();
     m_secrets.remove(key);
-    co_return Reply{};
+    co_return Reply {};
 }
 
 } // namespace Tillbook

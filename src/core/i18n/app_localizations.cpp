@@ -9,8 +9,8 @@ namespace Tillbook {
 
 const QStringList &AppLocalizations::supportedLanguages()
 {
-    static const QStringList languages = {QStringLiteral("en"), QStringLiteral("ar"),
-                                          QStringLiteral("fr"), QStringLiteral("es")};
+    static const QStringList languages
+        = {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("fr"), QStringLiteral("es")};
     return languages;
 }
 
@@ -27,10 +27,9 @@ QString AppLocalizations::assetPath(const QString &languageCode)
 AppLocalizations::AppLocalizations(QString languageCode, QHash<QString, QString> texts)
     : m_languageCode(std::move(languageCode))
     , m_texts(std::move(texts))
-{}
+{ }
 
-std::optional<AppLocalizations> AppLocalizations::load(const QString &languageCode,
-                                                       QString *error)
+std::optional<AppLocalizations> AppLocalizations::load(const QString &languageCode, QString *error)
 {
     QFile file(assetPath(languageCode));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -43,8 +42,7 @@ std::optional<AppLocalizations> AppLocalizations::load(const QString &languageCo
 }
 
 std::optional<AppLocalizations> AppLocalizations::fromJson(const QString &languageCode,
-                                                           const QByteArray &json,
-                                                           QString *error)
+                                                           const QByteArray &json, QString *error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);

@@ -27,9 +27,8 @@ public:
                                                 QString *error = nullptr);
     // Reads a table from JSON bytes: one object whose members are key names; a member that is
     // not a text is kept as its JSON text form.
-    static std::optional<AppLocalizations> fromJson(const QString &languageCode,
-                                                    const QByteArray &json,
-                                                    QString *error = nullptr);
+    static std::optional<AppLocalizations>
+    fromJson(const QString &languageCode, const QByteArray &json, QString *error = nullptr);
 
     AppLocalizations() = default;
     AppLocalizations(QString languageCode, QHash<QString, QString> texts);

@@ -11,7 +11,7 @@ namespace Tillbook {
 class LanguageController
 {
 public:
-    Notifier<QString> currentLocale{QStringLiteral("en")};
+    Notifier<QString> currentLocale {QStringLiteral("en")};
 
     void changeLanguage(const QString &languageCode) { currentLocale.setValue(languageCode); }
     bool isArabic() const { return currentLocale.value() == QLatin1StringView("ar"); }

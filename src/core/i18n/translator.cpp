@@ -6,7 +6,7 @@ namespace Tillbook {
 
 Translator::Translator(const Session &session)
     : m_session(session)
-{}
+{ }
 
 bool Translator::loadLoginTrans(QString *error)
 {

@@ -49,8 +49,8 @@ bool writeFileAtomically(const QString &filePath, const QByteArray &content, QSt
     // QSaveFile writes a temporary file beside the target and renames it over the target on
     // commit; the content is synced first so the rename never exposes unwritten blocks.
     QSaveFile file(filePath);
-    bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-                   && file.flush();
+    bool written
+        = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 #ifdef Q_OS_UNIX
     written = written && ::fdatasync(file.handle()) == 0;
 #endif

@@ -16,7 +16,7 @@ AppPreferences::AppPreferences(PreferencesStore &store, CredentialStore &credent
     : m_store(store)
     , m_credentials(credentials)
     , m_session(session)
-{}
+{ }
 
 QString AppPreferences::getLanguage() const
 {
@@ -60,15 +60,14 @@ bool AppPreferences::putCablePrinter(const QString &printerName)
     return m_store.setString(PreferenceKeys::printerCableName, printerName);
 }
 
-std::optional<PairedPrinter> AppPreferences::getBluetoothPrinter(
-    const QList<PairedPrinter> &paired) const
+std::optional<PairedPrinter>
+AppPreferences::getBluetoothPrinter(const QList<PairedPrinter> &paired) const
 {
     const auto address = m_store.getString(PreferenceKeys::printerBluetoothAddress);
     if (!address)
         return std::nullopt;
-    const auto found = std::find_if(paired.cbegin(), paired.cend(), [&](const PairedPrinter &p) {
-        return p.address == *address;
-    });
+    const auto found = std::find_if(paired.cbegin(), paired.cend(),
+                                    [&](const PairedPrinter &p) { return p.address == *address; });
     if (found == paired.cend())
         return std::nullopt;
     return *found;
@@ -87,7 +86,8 @@ QCoro::Task<LoginData> AppPreferences::getLoginData()
     LoginData data;
     data.email = m_store.getString(PreferenceKeys::username).value_or(QString());
     data.remember = m_store.getBool(PreferenceKeys::isChecked).value_or(false);
-    const CredentialStore::Reply reply = co_await m_credentials.readSecret(PreferenceKeys::password);
+    const CredentialStore::Reply reply
+        = co_await m_credentials.readSecret(PreferenceKeys::password);
     if (reply.ok())
         data.password = reply.secret;
     co_return data;
@@ -101,9 +101,9 @@ QCoro::Task<LoginSaveResult> AppPreferences::saveLoginData(QString email, QStrin
         m_store.setString(PreferenceKeys::username, email);
         m_store.setBool(PreferenceKeys::isChecked, remember);
     }
-    const CredentialStore::Reply reply = co_await m_credentials.writeSecret(PreferenceKeys::password,
-                                                                            password);
-    co_return LoginSaveResult{reply.ok(), reply.message};
+    const CredentialStore::Reply reply
+        = co_await m_credentials.writeSecret(PreferenceKeys::password, password);
+    co_return LoginSaveResult {reply.ok(), reply.message};
 }
 
 QCoro::Task<bool> AppPreferences::clearLoginData()
@@ -115,20 +115,21 @@ QCoro::Task<bool> AppPreferences::clearLoginData()
         m_store.remove(PreferenceKeys::isChecked);
         cleared = batch.commit();
     }
-    const CredentialStore::Reply reply = co_await m_credentials.removeSecret(PreferenceKeys::password);
-    co_return cleared
-        && (reply.ok() || reply.status == CredentialStore::Status::Unavailable);
+    const CredentialStore::Reply reply
+        = co_await m_credentials.removeSecret(PreferenceKeys::password);
+    co_return cleared && (reply.ok() || reply.status == CredentialStore::Status::Unavailable);
 }
 
 std::optional<QList<UserProject>> AppPreferences::getUsersFromLocal(QString *error) const
 {
     QList<UserProject> users;
-    for (const QString &text : m_store.getStringList(PreferenceKeys::allUsers).value_or(QStringList())) {
+    for (const QString &text :
+         m_store.getStringList(PreferenceKeys::allUsers).value_or(QStringList())) {
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         QString reason;
         const auto user = document.isObject()
-                              ? UserProject::fromMap(document.object().toVariantMap(), &reason)
-                              : std::nullopt;
+            ? UserProject::fromMap(document.object().toVariantMap(), &reason)
+            : std::nullopt;
         if (!user) {
             if (error)
                 *error = QStringLiteral("A saved cashier is not readable: %1")
@@ -148,8 +149,8 @@ bool AppPreferences::saveUsersToLocal(const QList<UserProject> &users)
     QStringList texts;
     texts.reserve(users.size());
     for (const UserProject &user : users)
-        texts.append(QString::fromUtf8(
-            QJsonDocument(QJsonObject::fromVariantMap(user.toMap())).toJson(QJsonDocument::Compact)));
+        texts.append(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(user.toMap()))
+                                           .toJson(QJsonDocument::Compact)));
     return m_store.setStringList(PreferenceKeys::allUsers, texts);
 }
 

@@ -12,15 +12,15 @@ class CredentialStore
 public:
     enum class Status {
         Ok,
-        NotFound,    // nothing is stored under the key
+        NotFound, // nothing is stored under the key
         Unavailable, // no keyring can be reached: nothing is remembered
-        Failed,      // the keyring answered with an error
+        Failed, // the keyring answered with an error
     };
 
     struct Reply
     {
         Status status = Status::Ok;
-        QString secret;  // the secret read, for a successful read
+        QString secret; // the secret read, for a successful read
         QString message; // why it failed, in words the user may be shown
         bool ok() const { return status == Status::Ok; }
     };

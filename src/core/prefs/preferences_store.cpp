@@ -84,7 +84,7 @@ PreferencesStore::PreferencesStore(QString filePath)
 QString PreferencesStore::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-           + QStringLiteral("/preferences.json");
+        + QStringLiteral("/preferences.json");
 }
 
 void PreferencesStore::load()
@@ -105,11 +105,10 @@ void PreferencesStore::load()
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         // Keep the broken file for whoever wants to look at it; start afresh.
         const QString reason = parseError.error != QJsonParseError::NoError
-                                   ? parseError.errorString()
-                                   : QStringLiteral("not a JSON object");
+            ? parseError.errorString()
+            : QStringLiteral("not a JSON object");
         const QString aside = m_filePath + QStringLiteral(".broken-")
-                              + QDateTime::currentDateTime().toString(
-                                  QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
         if (QFile::rename(m_filePath, aside)) {
             m_movedAsidePath = aside;
             qWarning("Tillbook: the preferences file %s is not valid JSON (%s); it was moved "

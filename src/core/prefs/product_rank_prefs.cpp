@@ -22,13 +22,12 @@ std::optional<ProductRank> decodeRank(const QString &text, QString *error)
             *error = QStringLiteral("A saved product rank is not readable: %1").arg(text);
         return std::nullopt;
     }
-    return ProductRank{id.toString(), rank.toLongLong()};
+    return ProductRank {id.toString(), rank.toLongLong()};
 }
 
 QString encodeRank(const ProductRank &rank)
 {
-    const QJsonObject object{{QStringLiteral("id"), rank.id},
-                             {QStringLiteral("rank"), rank.rank}};
+    const QJsonObject object {{QStringLiteral("id"), rank.id}, {QStringLiteral("rank"), rank.rank}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -38,7 +37,8 @@ std::optional<QHash<QString, qint64>> savedProductRanks(const PreferencesStore &
                                                         QString *error)
 {
     QHash<QString, qint64> ranks;
-    const QStringList texts = store.getStringList(PreferenceKeys::productsRank).value_or(QStringList());
+    const QStringList texts
+        = store.getStringList(PreferenceKeys::productsRank).value_or(QStringList());
     for (const QString &text : texts) {
         const auto rank = decodeRank(text, error);
         if (!rank)
@@ -51,21 +51,22 @@ std::optional<QHash<QString, qint64>> savedProductRanks(const PreferencesStore &
 bool upRankProduct(PreferencesStore &store, const QString &productId, QString *error)
 {
     bool decoded = true;
-    const bool written = store.updateStringList(PreferenceKeys::productsRank, [&](QStringList &texts) {
-        for (QString &text : texts) {
-            auto rank = decodeRank(text, error);
-            if (!rank) {
-                decoded = false;
-                return;
-            }
-            if (rank->id == productId) {
-                ++rank->rank;
-                text = encodeRank(*rank);
-                return;
-            }
-        }
-        texts.append(encodeRank({productId, 1}));
-    });
+    const bool written
+        = store.updateStringList(PreferenceKeys::productsRank, [&](QStringList &texts) {
+              for (QString &text : texts) {
+                  auto rank = decodeRank(text, error);
+                  if (!rank) {
+                      decoded = false;
+                      return;
+                  }
+                  if (rank->id == productId) {
+                      ++rank->rank;
+                      text = encodeRank(*rank);
+                      return;
+                  }
+              }
+              texts.append(encodeRank({productId, 1}));
+          });
     if (written || !decoded)
         return written && decoded;
     if (error)

@@ -32,7 +32,7 @@ QString enumText(Enum value)
 {
     return QString::fromLatin1(EnumTraits<Enum>::typeName.data(),
                                qsizetype(EnumTraits<Enum>::typeName.size()))
-           + QLatin1Char('.') + enumName(value);
+        + QLatin1Char('.') + enumName(value);
 }
 
 // Exact, case-sensitive match on the value name.

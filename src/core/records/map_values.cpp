@@ -30,7 +30,7 @@ double toDouble(const QVariant &value)
 
 QVariant serverTimestampMarker()
 {
-    return QVariant::fromValue(ServerTimestamp{});
+    return QVariant::fromValue(ServerTimestamp {});
 }
 
 bool isServerTimestampMarker(const QVariant &value)
@@ -41,7 +41,7 @@ bool isServerTimestampMarker(const QVariant &value)
 MapReader::MapReader(const QVariantMap &map, QString recordName)
     : m_map(map)
     , m_recordName(std::move(recordName))
-{}
+{ }
 
 bool MapReader::has(const QString &key) const
 {

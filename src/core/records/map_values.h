@@ -86,7 +86,7 @@ Enum MapReader::requiredEnum(const QString &key)
 {
     const QString name = requiredText(key);
     if (!ok())
-        return Enum{};
+        return Enum {};
     if (const auto value = enumFromName<Enum>(name))
         return *value;
     fail(QStringLiteral("%1: \"%2\" is not a %3 value (key \"%4\")")
@@ -94,7 +94,7 @@ Enum MapReader::requiredEnum(const QString &key)
                   QString::fromLatin1(EnumTraits<Enum>::typeName.data(),
                                       qsizetype(EnumTraits<Enum>::typeName.size())),
                   key));
-    return Enum{};
+    return Enum {};
 }
 
 } // namespace Tillbook

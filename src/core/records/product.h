@@ -18,8 +18,8 @@ template<>
 struct EnumTraits<UnitType>
 {
     static constexpr std::string_view typeName = "UnitType";
-    static constexpr std::array<std::string_view, 5> names = {"kg", "liter", "piece", "meter",
-                                                               "box"};
+    static constexpr std::array<std::string_view, 5> names
+        = {"kg", "liter", "piece", "meter", "box"};
 };
 
 // The unit names in declaration order, as the unit choice offers them.

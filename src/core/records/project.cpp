@@ -34,8 +34,8 @@ std::optional<Project> Project::fromMap(const QVariantMap &map, QString *error)
     // An unknown or missing currency is never an error: it reads as DOLAR.
     const QVariant currency = map.value(QStringLiteral("projectCurrency"));
     project.projectCurrency = currency.typeId() == QMetaType::QString
-                                  ? stringToProjectCurrency(currency.toString())
-                                  : ProjectCurrency::DOLAR;
+        ? stringToProjectCurrency(currency.toString())
+        : ProjectCurrency::DOLAR;
     if (!reader.ok()) {
         reportError(error, reader.error());
         return std::nullopt;
@@ -96,9 +96,9 @@ QVariantMap UserProject::toMap() const
 QString UserProject::toString() const
 {
     return u"UserProject(id: " + id + u" ,userEmail: " + userEmail + u" ,userId: " + userId
-           + u", projectId: " + projectId + u", isActive: " + boolText(isActive)
-           + u", isAdmin: " + boolText(isAdmin) + u", canAddProduct: " + boolText(canAddProduct)
-           + u", canSell: " + boolText(canSell) + u", canBuy: " + boolText(canBuy) + u")";
+        + u", projectId: " + projectId + u", isActive: " + boolText(isActive) + u", isAdmin: "
+        + boolText(isAdmin) + u", canAddProduct: " + boolText(canAddProduct) + u", canSell: "
+        + boolText(canSell) + u", canBuy: " + boolText(canBuy) + u")";
 }
 
 } // namespace Tillbook

@@ -36,10 +36,10 @@ template<>
 struct EnumTraits<ProjectCurrency>
 {
     static constexpr std::string_view typeName = "ProjectCurrency";
-    static constexpr std::array<std::string_view, 19> names = {
-        "MAD",  "DOLAR", "EURO",    "POUND",      "YEN",   "YUAN",  "RUPEE",
-        "RUBLE", "WON",  "BITCOIN", "DIRHAM_UAE", "DINAR", "RIYAL", "LIRA",
-        "FRANC", "PESO", "REAL",    "RAND",       "NAIRA"};
+    static constexpr std::array<std::string_view, 19> names
+        = {"MAD",   "DOLAR", "EURO",    "POUND",      "YEN",   "YUAN",  "RUPEE",
+           "RUBLE", "WON",   "BITCOIN", "DIRHAM_UAE", "DINAR", "RIYAL", "LIRA",
+           "FRANC", "PESO",  "REAL",    "RAND",       "NAIRA"};
 };
 
 // The currency whose value name equals `text` (case-sensitive); DOLAR when none does.

@@ -24,10 +24,8 @@ std::optional<TicketItem> TicketItem::fromMap(const QVariantMap &map, QString *e
 QVariantMap TicketItem::toMap() const
 {
     return {
-        {QStringLiteral("productId"), productId},
-        {QStringLiteral("unite"), unite},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("unitPrice"), unitPrice},
+        {QStringLiteral("productId"), productId}, {QStringLiteral("unite"), unite},
+        {QStringLiteral("title"), title},         {QStringLiteral("unitPrice"), unitPrice},
         {QStringLiteral("quantity"), quantity},
     };
 }
@@ -49,7 +47,8 @@ std::optional<Ticket> Ticket::fromMap(const QVariantMap &map, QString *error)
         QString lineError;
         const auto item = TicketItem::fromMap(line.toMap(), &lineError);
         if (!item) {
-            reader.fail(QStringLiteral("Ticket: line %1 of \"items\": %2").arg(index).arg(lineError));
+            reader.fail(
+                QStringLiteral("Ticket: line %1 of \"items\": %2").arg(index).arg(lineError));
             break;
         }
         ticket.items.append(*item);

@@ -27,10 +27,7 @@ public:
 class SystemClock final : public Clock
 {
 public:
-    qint64 currentMSecsSinceEpoch() const override
-    {
-        return QDateTime::currentMSecsSinceEpoch();
-    }
+    qint64 currentMSecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
 };
 
 // A clock that stands at a chosen instant until moved. It can also fix the process's time
@@ -40,10 +37,10 @@ class ManualClock final : public Clock
 public:
     explicit ManualClock(qint64 msecsSinceEpoch = 0)
         : m_msecs(msecsSinceEpoch)
-    {}
+    { }
     explicit ManualClock(const QDateTime &instant)
         : m_msecs(instant.toMSecsSinceEpoch())
-    {}
+    { }
 
     qint64 currentMSecsSinceEpoch() const override { return m_msecs; }
 

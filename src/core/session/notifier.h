@@ -25,10 +25,10 @@ template<typename T>
 class Notifier : public NotifierSignals
 {
 public:
-    explicit Notifier(T initial = T{}, QObject *parent = nullptr)
+    explicit Notifier(T initial = T {}, QObject *parent = nullptr)
         : NotifierSignals(parent)
         , m_value(std::move(initial))
-    {}
+    { }
 
     const T &value() const { return m_value; }
 

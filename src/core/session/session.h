@@ -28,7 +28,7 @@ public:
     // The saved language code, "none" until the user chooses one.
     QString currentLanguage = QStringLiteral("none");
     LanguageController languageController;
-    Notifier<bool> isDark{true};
+    Notifier<bool> isDark {true};
 
     // Memberships of the project's other users.
     QList<UserProject> otherUserData;

@@ -20,8 +20,8 @@ QString specialValueText(double value)
 QString exponentForm(double value)
 {
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::scientific);
+    const auto written
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     QString text = QString::fromLatin1(buffer, written.ptr - buffer);
     const qsizetype exponent = text.indexOf(QLatin1Char('e'));
     qsizetype firstDigit = exponent + 2; // after 'e' and the sign
@@ -34,10 +34,9 @@ QString fixedForm(double value, std::optional<int> precision)
 {
     // 1e21 has 22 integer digits; the precision adds at most a few more.
     char buffer[64];
-    const auto written = precision ? std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                   std::chars_format::fixed, *precision)
-                                   : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                   std::chars_format::fixed);
+    const auto written = precision
+        ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, *precision)
+        : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, written.ptr - buffer);
 }
 
@@ -70,7 +69,8 @@ QString twoDecimals(double value)
     // rounded correctly by to_chars.
     const double eighths = value * 8.0;
     if (eighths == std::trunc(eighths) && std::fmod(std::fabs(eighths), 2.0) == 1.0)
-        value = std::nextafter(value, std::copysign(std::numeric_limits<double>::infinity(), value));
+        value
+            = std::nextafter(value, std::copysign(std::numeric_limits<double>::infinity(), value));
     QString text = fixedForm(value, 2);
     if (text == QLatin1StringView("-0.00"))
         text = QStringLiteral("0.00");

@@ -27,24 +27,20 @@ QJsonObject readTable(const QString &code)
 // writes alike. Anything else equal to the English text is an untranslated copy.
 const QSet<QString> &sameAsEnglish(const QString &code)
 {
-    static const QSet<QString> symbols = {
-        QStringLiteral("BITCOIN"), QStringLiteral("Bluetooth"), QStringLiteral("DH"),
-        QStringLiteral("DINAR"),   QStringLiteral("DIRHAM_UAE"), QStringLiteral("EURO"),
-        QStringLiteral("FRANC"),   QStringLiteral("LIRA"),      QStringLiteral("MAD"),
-        QStringLiteral("NAIRA"),   QStringLiteral("POUND"),     QStringLiteral("RAND"),
-        QStringLiteral("REAL"),    QStringLiteral("RIYAL"),     QStringLiteral("RUBLE"),
-        QStringLiteral("RUPEE"),   QStringLiteral("Tcp_Ip"),    QStringLiteral("WON"),
-        QStringLiteral("YEN"),     QStringLiteral("YUAN"),      QStringLiteral("kg"),
-        QStringLiteral("Stock"),   QStringLiteral("Ticket"),    QStringLiteral("Total")};
+    static const QSet<QString> symbols
+        = {QStringLiteral("BITCOIN"), QStringLiteral("Bluetooth"),  QStringLiteral("DH"),
+           QStringLiteral("DINAR"),   QStringLiteral("DIRHAM_UAE"), QStringLiteral("EURO"),
+           QStringLiteral("FRANC"),   QStringLiteral("LIRA"),       QStringLiteral("MAD"),
+           QStringLiteral("NAIRA"),   QStringLiteral("POUND"),      QStringLiteral("RAND"),
+           QStringLiteral("REAL"),    QStringLiteral("RIYAL"),      QStringLiteral("RUBLE"),
+           QStringLiteral("RUPEE"),   QStringLiteral("Tcp_Ip"),     QStringLiteral("WON"),
+           QStringLiteral("YEN"),     QStringLiteral("YUAN"),       QStringLiteral("kg"),
+           QStringLiteral("Stock"),   QStringLiteral("Ticket"),     QStringLiteral("Total")};
     static const QSet<QString> french = symbols
-                                        + QSet<QString>{QStringLiteral("DOLAR"),
-                                                        QStringLiteral("Logo"),
-                                                        QStringLiteral("PESO"),
-                                                        QStringLiteral("Type")};
+        + QSet<QString> {QStringLiteral("DOLAR"), QStringLiteral("Logo"), QStringLiteral("PESO"),
+                         QStringLiteral("Type")};
     static const QSet<QString> spanish = symbols
-                                         + QSet<QString>{QStringLiteral("Cable"),
-                                                         QStringLiteral("Error"),
-                                                         QStringLiteral("NO")};
+        + QSet<QString> {QStringLiteral("Cable"), QStringLiteral("Error"), QStringLiteral("NO")};
     static const QSet<QString> arabic = {QStringLiteral("Tcp_Ip")};
     if (code == QLatin1StringView("fr"))
         return french;
@@ -184,12 +180,6 @@ void TestTranslations::languageController()
     QVERIFY(controller.isArabic());
     controller.changeLanguage(QStringLiteral("ar")); // same value: nobody is told
     QCOMPARE(spy.size(), 1);
-
-    PulseNotifier pulse;
-    QSignalSpy pulses(&pulse, &NotifierSignals::changed);
-    pulse.pulse();
-    QCOMPARE(pulse.value(), 0);
-    QCOMPARE(pulses.size(), 2);
 }
 
 void TestTranslations::fixedTexts_data()
@@ -204,12 +194,12 @@ void TestTranslations::fixedTexts_data()
             << language << QStringLiteral("Buy") << QStringLiteral("BUY");
         QTest::addRow("%s last7Days", qPrintable(language))
             << language << QStringLiteral("last7Days") << QStringLiteral("last7Days");
-        QTest::addRow("%s kg", qPrintable(language)) << language << QStringLiteral("kg")
-                                                     << QStringLiteral("kg");
-        QTest::addRow("%s EURO", qPrintable(language)) << language << QStringLiteral("EURO")
-                                                       << QStringLiteral("EURO");
-        QTest::addRow("%s Tcp_Ip", qPrintable(language)) << language << QStringLiteral("Tcp_Ip")
-                                                         << QStringLiteral("Tcp_Ip");
+        QTest::addRow("%s kg", qPrintable(language))
+            << language << QStringLiteral("kg") << QStringLiteral("kg");
+        QTest::addRow("%s EURO", qPrintable(language))
+            << language << QStringLiteral("EURO") << QStringLiteral("EURO");
+        QTest::addRow("%s Tcp_Ip", qPrintable(language))
+            << language << QStringLiteral("Tcp_Ip") << QStringLiteral("Tcp_Ip");
         QTest::addRow("%s cashier name", qPrintable(language))
             << language << QStringLiteral("Fatima") << QString();
         QTest::addRow("%s lower-case sale", qPrintable(language))

@@ -98,7 +98,8 @@ void TestPreferences::typedValuesSurviveReopen()
         QVERIFY(store.setBool(QStringLiteral("flag"), false));
         QVERIFY(store.setInt(QStringLiteral("big"), (qint64(1) << 62) + 1));
         QVERIFY(store.setInt(QStringLiteral("negative"), -42));
-        QVERIFY(store.setString(QStringLiteral("text"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \"quoted\"")));
+        QVERIFY(store.setString(QStringLiteral("text"),
+                                QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \"quoted\"")));
         QVERIFY(store.setStringList(QStringLiteral("list"), {QStringLiteral("a"), QString()}));
         QVERIFY(store.setString(QStringLiteral("gone"), QStringLiteral("x")));
         QVERIFY(store.remove(QStringLiteral("gone")));
@@ -109,8 +110,10 @@ void TestPreferences::typedValuesSurviveReopen()
     QCOMPARE(store.getBool(QStringLiteral("flag")), false);
     QCOMPARE(store.getInt(QStringLiteral("big")), (qint64(1) << 62) + 1);
     QCOMPARE(store.getInt(QStringLiteral("negative")), -42);
-    QCOMPARE(store.getString(QStringLiteral("text")), QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \"quoted\""));
-    QCOMPARE(store.getStringList(QStringLiteral("list")), QStringList({QStringLiteral("a"), QString()}));
+    QCOMPARE(store.getString(QStringLiteral("text")),
+             QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \"quoted\""));
+    QCOMPARE(store.getStringList(QStringLiteral("list")),
+             QStringList({QStringLiteral("a"), QString()}));
     QVERIFY(!store.contains(QStringLiteral("gone")));
 }
 
@@ -136,7 +139,8 @@ void TestPreferences::perProjectKeysAreSeparate()
     QVERIFY(preferences.addFailedTicket(shopA, QStringLiteral("T-2")));
     QVERIFY(preferences.addFailedTicket(shopA, QStringLiteral("T-1"))); // kept once
     QVERIFY(preferences.addFailedTicket(shopB, QStringLiteral("T-9")));
-    QCOMPARE(preferences.failedTicketIds(shopA), QStringList({QStringLiteral("T-1"), QStringLiteral("T-2")}));
+    QCOMPARE(preferences.failedTicketIds(shopA),
+             QStringList({QStringLiteral("T-1"), QStringLiteral("T-2")}));
     QCOMPARE(preferences.failedTicketIds(shopB), QStringList({QStringLiteral("T-9")}));
     QVERIFY(preferences.failedTicketIds(otherAccount).isEmpty());
     QVERIFY(preferences.removeFailedTicket(shopA, QStringLiteral("T-1")));
@@ -201,7 +205,8 @@ void TestPreferences::rankIncrementsLoseNothing()
     QCOMPARE(ranks->value(QStringLiteral("P-b")), 20);
     QCOMPARE(ranks->value(QStringLiteral("P-c")), 20);
     // Stored in the order products were first ranked.
-    const QStringList texts = PreferencesStore(path()).getStringList(PreferenceKeys::productsRank).value();
+    const QStringList texts
+        = PreferencesStore(path()).getStringList(PreferenceKeys::productsRank).value();
     QCOMPARE(texts.size(), 3);
     QCOMPARE(texts.first(), QStringLiteral(R"({"id":"P-a","rank":60})"));
 }
@@ -209,8 +214,9 @@ void TestPreferences::rankIncrementsLoseNothing()
 void TestPreferences::unreadableRankFails()
 {
     PreferencesStore store(path());
-    store.setStringList(PreferenceKeys::productsRank,
-                        {QStringLiteral(R"({"id":"P-a","rank":2})"), QStringLiteral(R"({"id":"P-b","rank":"3"})")});
+    store.setStringList(
+        PreferenceKeys::productsRank,
+        {QStringLiteral(R"({"id":"P-a","rank":2})"), QStringLiteral(R"({"id":"P-b","rank":"3"})")});
     QString error;
     QVERIFY(!savedProductRanks(store, &error));
     QVERIFY(error.contains(QStringLiteral("P-b")));
@@ -254,8 +260,8 @@ void TestPreferences::loginDataKeepsPasswordOutOfFile()
         AppPreferences preferences(store, credentials, session);
         QVERIFY(preferences.saveLanguage(QStringLiteral("ar")));
         QCOMPARE(session.currentLanguage, QStringLiteral("ar"));
-        const LoginSaveResult saved = runTask(
-            preferences.saveLoginData(QStringLiteral("ali@shop.test"), secret, true));
+        const LoginSaveResult saved
+            = runTask(preferences.saveLoginData(QStringLiteral("ali@shop.test"), secret, true));
         QVERIFY(saved.passwordRemembered);
         QCOMPARE(credentials.secrets().value(QStringLiteral("password")), secret);
 
@@ -338,7 +344,8 @@ void TestPreferences::crashWhileSavingLeavesWholeFile()
 
         QJsonParseError parseError;
         const QJsonObject object = QJsonDocument::fromJson(readFile(path()), &parseError).object();
-        QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(parseError.errorString()));
+        QVERIFY2(parseError.error == QJsonParseError::NoError,
+                 qPrintable(parseError.errorString()));
         const qint64 round = object.value(QStringLiteral("round")).toInteger();
         QVERIFY(round >= 1);
         const QJsonArray payload = object.value(QStringLiteral("payload")).toArray();

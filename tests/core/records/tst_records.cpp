@@ -50,7 +50,7 @@ QVariantMap ticketMap()
         {QStringLiteral("id"), QStringLiteral("T-1714557600000")},
         {QStringLiteral("dateTime"), QStringLiteral("2024-05-01T11:00:00.000")},
         {QStringLiteral("operationType"), QStringLiteral("sell")},
-        {QStringLiteral("items"), QVariantList{lineMap(5.0, 2.0)}},
+        {QStringLiteral("items"), QVariantList {lineMap(5.0, 2.0)}},
         {QStringLiteral("totalPrice"), 10.0},
         {QStringLiteral("userId"), QStringLiteral("ali")},
         {QStringLiteral("totalProfit"), 4.0},
@@ -146,8 +146,8 @@ void TestRecords::iso8601Parse_data()
                                    << QDateTime(QDate(2024, 3, 5), QTime(7, 7, 2), Qt::UTC);
     QTest::newRow("no such day") << QStringLiteral("2023-02-29T00:00:00") << false << QDateTime();
     QTest::newRow("hour 25") << QStringLiteral("2024-03-05T25:00:00") << false << QDateTime();
-    QTest::newRow("trailing text") << QStringLiteral("2024-03-05T09:07:02Zx") << false
-                                   << QDateTime();
+    QTest::newRow("trailing text")
+        << QStringLiteral("2024-03-05T09:07:02Zx") << false << QDateTime();
     QTest::newRow("empty") << QString() << false << QDateTime();
     QTest::newRow("words") << QStringLiteral("yesterday") << false << QDateTime();
 }
@@ -188,9 +188,9 @@ void TestRecords::toDoubleRules()
 
 void TestRecords::enumerations()
 {
-    QCOMPARE(castUnitType(), QStringList({QStringLiteral("kg"), QStringLiteral("liter"),
-                                          QStringLiteral("piece"), QStringLiteral("meter"),
-                                          QStringLiteral("box")}));
+    QCOMPARE(castUnitType(),
+             QStringList({QStringLiteral("kg"), QStringLiteral("liter"), QStringLiteral("piece"),
+                          QStringLiteral("meter"), QStringLiteral("box")}));
     QCOMPARE(enumText(UnitType::kg), QStringLiteral("UnitType.kg"));
     QCOMPARE(enumText(OperationType::buy), QStringLiteral("OperationType.buy"));
     QCOMPARE(enumText(TicketType::profit), QStringLiteral("TicketType.profit"));
@@ -215,7 +215,8 @@ void TestRecords::productRoundTrip()
 
     const QVariantMap map = product->toMap();
     QCOMPARE(map.value(QStringLiteral("unit")), QVariant(QStringLiteral("kg")));
-    QCOMPARE(map.value(QStringLiteral("dateTime")), QVariant(QStringLiteral("2024-05-01T10:00:00.000Z")));
+    QCOMPARE(map.value(QStringLiteral("dateTime")),
+             QVariant(QStringLiteral("2024-05-01T10:00:00.000Z")));
     QVERIFY(map.value(QStringLiteral("description")).isNull());
     // The cloud sets its own time: the local updatedAt never leaves the record.
     QVERIFY(isServerTimestampMarker(map.value(QStringLiteral("updatedAt"))));
@@ -253,15 +254,17 @@ void TestRecords::productFailures_data()
     QTest::addColumn<QString>("errorKey");
     QTest::newRow("no title") << without(productMap(), QStringLiteral("title"))
                               << QStringLiteral("title");
-    QTest::newRow("plural unit") << with(productMap(), QStringLiteral("unit"), QStringLiteral("pieces"))
+    QTest::newRow("plural unit") << with(productMap(), QStringLiteral("unit"),
+                                         QStringLiteral("pieces"))
                                  << QStringLiteral("unit");
-    QTest::newRow("barcode a number") << with(productMap(), QStringLiteral("barcode"), 611)
-                                      << QStringLiteral("barcode");
-    QTest::newRow("bad dateTime")
-        << with(productMap(), QStringLiteral("dateTime"), QStringLiteral("01/05/2024"))
-        << QStringLiteral("dateTime");
-    QTest::newRow("isActive text") << with(productMap(), QStringLiteral("isActive"), QStringLiteral("true"))
-                                   << QStringLiteral("isActive");
+    QTest::newRow("barcode a number")
+        << with(productMap(), QStringLiteral("barcode"), 611) << QStringLiteral("barcode");
+    QTest::newRow("bad dateTime") << with(productMap(), QStringLiteral("dateTime"),
+                                          QStringLiteral("01/05/2024"))
+                                  << QStringLiteral("dateTime");
+    QTest::newRow("isActive text")
+        << with(productMap(), QStringLiteral("isActive"), QStringLiteral("true"))
+        << QStringLiteral("isActive");
     QTest::newRow("no updatedAt") << without(productMap(), QStringLiteral("updatedAt"))
                                   << QStringLiteral("updatedAt");
 }
@@ -309,7 +312,8 @@ void TestRecords::ticketRoundTrip()
     QVERIFY(!ticket->notes);
 
     const QVariantMap map = ticket->toMap();
-    QCOMPARE(map.value(QStringLiteral("dateTime")), QVariant(QStringLiteral("2024-05-01T11:00:00.000")));
+    QCOMPARE(map.value(QStringLiteral("dateTime")),
+             QVariant(QStringLiteral("2024-05-01T11:00:00.000")));
     QCOMPARE(map.value(QStringLiteral("operationType")), QVariant(QStringLiteral("sell")));
     QVERIFY(map.value(QStringLiteral("paymentMethod")).isNull());
     QVERIFY(isServerTimestampMarker(map.value(QStringLiteral("updatedAt"))));
@@ -322,7 +326,8 @@ void TestRecords::ticketDefaultsAndNumbers()
 {
     QVariantMap map = ticketMap();
     map.insert(QStringLiteral("totalPrice"), 30);
-    map.insert(QStringLiteral("items"), QVariantList{lineMap(QStringLiteral("2"), QStringLiteral("0.5"))});
+    map.insert(QStringLiteral("items"),
+               QVariantList {lineMap(QStringLiteral("2"), QStringLiteral("0.5"))});
     auto ticket = Ticket::fromMap(map);
     QVERIFY(ticket);
     QVERIFY(!ticket->isDeleted); // absent isDeleted: not cancelled
@@ -346,14 +351,15 @@ void TestRecords::ticketFailures_data()
     QTest::newRow("operation refund")
         << with(ticketMap(), QStringLiteral("operationType"), QStringLiteral("refund"))
         << QStringLiteral("operationType");
-    QTest::newRow("bad date") << with(ticketMap(), QStringLiteral("dateTime"), QStringLiteral("2024-13-01"))
+    QTest::newRow("bad date") << with(ticketMap(), QStringLiteral("dateTime"),
+                                      QStringLiteral("2024-13-01"))
                               << QStringLiteral("dateTime");
-    QTest::newRow("line without title")
-        << with(ticketMap(), QStringLiteral("items"),
-                QVariantList{lineMap(1.0, 1.0), without(lineMap(1.0, 1.0), QStringLiteral("title"))})
-        << QStringLiteral("title");
+    QTest::newRow("line without title") << with(
+        ticketMap(), QStringLiteral("items"),
+        QVariantList {lineMap(1.0, 1.0), without(lineMap(1.0, 1.0), QStringLiteral("title"))})
+                                        << QStringLiteral("title");
     QTest::newRow("line not a map")
-        << with(ticketMap(), QStringLiteral("items"), QVariantList{QStringLiteral("x")})
+        << with(ticketMap(), QStringLiteral("items"), QVariantList {QStringLiteral("x")})
         << QStringLiteral("items");
     QTest::newRow("no items") << without(ticketMap(), QStringLiteral("items"))
                               << QStringLiteral("items");
@@ -373,7 +379,8 @@ void TestRecords::ticketFailures()
 
 void TestRecords::projectMapForm()
 {
-    const QVariantMap minimal{{QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.000")}};
+    const QVariantMap minimal {
+        {QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.000")}};
     auto project = Project::fromMap(minimal);
     QVERIFY(project);
     QCOMPARE(project->id, QString());
@@ -391,7 +398,8 @@ void TestRecords::projectMapForm()
     full.createdAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime);
     full.isActive = true;
     full.projectCurrency = ProjectCurrency::MAD;
-    QCOMPARE(full.toMap().value(QStringLiteral("projectCurrency")), QVariant(QStringLiteral("MAD")));
+    QCOMPARE(full.toMap().value(QStringLiteral("projectCurrency")),
+             QVariant(QStringLiteral("MAD")));
     QCOMPARE(Project::fromMap(full.toMap()), full);
 
     QString error;
@@ -416,7 +424,7 @@ void TestRecords::projectCurrency()
 {
     QFETCH(QVariant, value);
     QFETCH(ProjectCurrency, expected);
-    QVariantMap map{{QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.000")}};
+    QVariantMap map {{QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.000")}};
     if (value.isValid())
         map.insert(QStringLiteral("projectCurrency"), value);
     const auto project = Project::fromMap(map);
@@ -428,7 +436,8 @@ void TestRecords::projectCurrency()
 
 void TestRecords::userProjectDefaultsAndText()
 {
-    auto membership = UserProject::fromMap({{QStringLiteral("userEmail"), QStringLiteral("ali@shop.test")}});
+    auto membership
+        = UserProject::fromMap({{QStringLiteral("userEmail"), QStringLiteral("ali@shop.test")}});
     QVERIFY(membership);
     QVERIFY(!membership->isAdmin);
     QVERIFY(membership->isActive && membership->canSell && membership->canBuy
@@ -449,12 +458,13 @@ void TestRecords::userProjectDefaultsAndText()
 
 void TestRecords::feedbackAndResult()
 {
-    const FeedbackModel feedback{QStringLiteral("P-1"), QStringLiteral("12345678"),
-                                 QStringLiteral("uid1"), QStringLiteral("Great till"),
-                                 QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime)};
+    const FeedbackModel feedback {QStringLiteral("P-1"), QStringLiteral("12345678"),
+                                  QStringLiteral("uid1"), QStringLiteral("Great till"),
+                                  QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime)};
     const QVariantMap map = feedback.toMap();
     QCOMPARE(map.size(), 5);
-    QCOMPARE(map.value(QStringLiteral("date")), QVariant(QStringLiteral("2024-05-01T10:00:00.000")));
+    QCOMPARE(map.value(QStringLiteral("date")),
+             QVariant(QStringLiteral("2024-05-01T10:00:00.000")));
     QCOMPARE(map.value(QStringLiteral("idUser")), QVariant(QStringLiteral("uid1")));
 
     QCOMPARE(Result::error(QStringLiteral("no")).code, -1);

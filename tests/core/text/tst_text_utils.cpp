@@ -19,7 +19,7 @@ Ticket ticketWith(QList<TicketItem> items)
 
 TicketItem line(const QString &title, double quantity, const QString &unit, double price)
 {
-    return TicketItem{QStringLiteral("P-1"), unit, title, price, quantity};
+    return TicketItem {QStringLiteral("P-1"), unit, title, price, quantity};
 }
 
 } // namespace
@@ -46,12 +46,12 @@ void TestTextUtils::shortTitle_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("extra spaces") << QStringLiteral("  Ali \t  Corner  ") << 12 << 3
                                   << QStringLiteral("Ali Corner");
-    QTest::newRow("20-letter word") << QStringLiteral("Abcdefghijklmnopqrst") << 12 << 3
-                                    << QStringLiteral("Abcdefghijkl...");
-    QTest::newRow("words limited") << QStringLiteral("one two three four") << 30 << 3
-                                   << QStringLiteral("one two three");
-    QTest::newRow("exactly max length") << QStringLiteral("Twelve chars") << 12 << 3
-                                        << QStringLiteral("Twelve chars");
+    QTest::newRow("20-letter word")
+        << QStringLiteral("Abcdefghijklmnopqrst") << 12 << 3 << QStringLiteral("Abcdefghijkl...");
+    QTest::newRow("words limited")
+        << QStringLiteral("one two three four") << 30 << 3 << QStringLiteral("one two three");
+    QTest::newRow("exactly max length")
+        << QStringLiteral("Twelve chars") << 12 << 3 << QStringLiteral("Twelve chars");
     QTest::newRow("empty") << QString() << 12 << 3 << QString();
 }
 
@@ -70,14 +70,14 @@ void TestTextUtils::transliteration_data()
     QTest::addColumn<QString>("arabic");
     QTest::newRow("Shop") << QStringLiteral("Shop") << QStringLiteral("\u0634\u0648\u0628");
     QTest::newRow("Box") << QStringLiteral("Box") << QStringLiteral("\u0628\u0648\u0643\u0633");
-    QTest::newRow("digits and spaces") << QStringLiteral("a 12-b")
-                                       << QStringLiteral("\u0627 12-\u0628");
+    QTest::newRow("digits and spaces")
+        << QStringLiteral("a 12-b") << QStringLiteral("\u0627 12-\u0628");
     // "tion" goes before "th"/"sh"; "ch" gives two letters.
     QTest::newRow("Station") << QStringLiteral("Station")
                              << QStringLiteral("\u0633\u062A\u0627\u0634\u0646");
     QTest::newRow("Chai") << QStringLiteral("Chai") << QStringLiteral("\u062A\u0634\u0627\u064A");
-    QTest::newRow("already Arabic") << QStringLiteral("\u062D\u0644\u064A\u0628")
-                                    << QStringLiteral("\u062D\u0644\u064A\u0628");
+    QTest::newRow("already Arabic")
+        << QStringLiteral("\u062D\u0644\u064A\u0628") << QStringLiteral("\u062D\u0644\u064A\u0628");
     QTest::newRow("accented letter kept") << QStringLiteral("\u00E9") << QStringLiteral("\u00E9");
 }
 
@@ -94,7 +94,8 @@ void TestTextUtils::ticketSummary_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("small");
     QTest::addColumn<QString>("expected");
-    const Ticket tomatoes = ticketWith({line(QStringLiteral("Tomatoes"), 2, QStringLiteral("kg"), 3.5)});
+    const Ticket tomatoes
+        = ticketWith({line(QStringLiteral("Tomatoes"), 2, QStringLiteral("kg"), 3.5)});
     QTest::newRow("wide") << tomatoes << QStringLiteral("en") << false
                           << QStringLiteral("- Tomatoes     x 2.0 kg  |   3.50 DH");
     QTest::newRow("small screen") << tomatoes << QStringLiteral("en") << true
@@ -122,7 +123,9 @@ void TestTextUtils::ticketSummary()
     options.languageCode = language;
     options.isSmallScreen = small;
     options.currencyLabel = QStringLiteral("DH");
-    options.translateUnit = [](const QString &unit) -> QString { return u'[' + unit + u']'; };
+    options.translateUnit = [](const QString &unit) -> QString {
+        return u'[' + unit + u']';
+    };
     QCOMPARE(formatTicketsProductInfo(ticket, options), expected);
 }
 
