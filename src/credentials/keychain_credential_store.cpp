@@ -60,7 +60,8 @@ QCoro::Task<CredentialStore::Reply> KeychainCredentialStore::readSecret(const QS
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    co_return co_await run(job);
+    auto reading = run(job);
+    co_return co_await reading;
 }
 
 QCoro::Task<CredentialStore::Reply> KeychainCredentialStore::writeSecret(const QString &key,
@@ -69,14 +70,16 @@ QCoro::Task<CredentialStore::Reply> KeychainCredentialStore::writeSecret(const Q
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(secret);
-    co_return co_await run(job);
+    auto writing = run(job);
+    co_return co_await writing;
 }
 
 QCoro::Task<CredentialStore::Reply> KeychainCredentialStore::removeSecret(const QString &key)
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    CredentialStore::Reply reply = co_await run(job);
+    auto removing = run(job);
+    CredentialStore::Reply reply = co_await removing;
     if (reply.status == Status::NotFound)
         reply = Reply {};
     co_return reply;

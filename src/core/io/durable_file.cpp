@@ -4,8 +4,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +43,49 @@ bool syncDirectory(const QString &directoryPath, QString *error)
 #endif
 }
 
+bool syncFile(QFileDevice &file, QString *error)
+{
+    if (!file.flush()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (::fdatasync(file.handle()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot sync %1: %2")
+                         .arg(file.fileName(), QString::fromLocal8Bit(::strerror(errno)));
+        return false;
+    }
+#elif defined(Q_OS_WIN)
+    if (::_commit(file.handle()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot sync %1").arg(file.fileName());
+        return false;
+    }
+#endif
+    return true;
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+#ifdef Q_OS_WIN
+    const bool moved = MoveFileExW(reinterpret_cast<LPCWSTR>(from.utf16()),
+                                   reinterpret_cast<LPCWSTR>(to.utf16()),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!moved && error)
+        *error = QStringLiteral("Cannot rename %1 to %2").arg(from, to);
+    return moved;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot rename %1 to %2: %3")
+                     .arg(from, to, QString::fromLocal8Bit(::strerror(errno)));
+    return false;
+#endif
+}
+
 bool writeFileAtomically(const QString &filePath, const QByteArray &content, QString *error)
 {
     const QFileInfo info(filePath);
@@ -49,15 +97,13 @@ bool writeFileAtomically(const QString &filePath, const QByteArray &content, QSt
     // QSaveFile writes a temporary file beside the target and renames it over the target on
     // commit; the content is synced first so the rename never exposes unwritten blocks.
     QSaveFile file(filePath);
-    bool written
-        = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
-#ifdef Q_OS_UNIX
-    written = written && ::fdatasync(file.handle()) == 0;
-#endif
-    if (!written) {
-        file.cancelWriting();
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    if (!syncFile(file, error)) {
+        file.cancelWriting();
         return false;
     }
     if (!file.commit()) {

@@ -86,8 +86,8 @@ QCoro::Task<LoginData> AppPreferences::getLoginData()
     LoginData data;
     data.email = m_store.getString(PreferenceKeys::username).value_or(QString());
     data.remember = m_store.getBool(PreferenceKeys::isChecked).value_or(false);
-    const CredentialStore::Reply reply
-        = co_await m_credentials.readSecret(PreferenceKeys::password);
+    auto reading = m_credentials.readSecret(PreferenceKeys::password);
+    const CredentialStore::Reply reply = co_await reading;
     if (reply.ok())
         data.password = reply.secret;
     co_return data;
@@ -101,8 +101,8 @@ QCoro::Task<LoginSaveResult> AppPreferences::saveLoginData(QString email, QStrin
         m_store.setString(PreferenceKeys::username, email);
         m_store.setBool(PreferenceKeys::isChecked, remember);
     }
-    const CredentialStore::Reply reply
-        = co_await m_credentials.writeSecret(PreferenceKeys::password, password);
+    auto writing = m_credentials.writeSecret(PreferenceKeys::password, password);
+    const CredentialStore::Reply reply = co_await writing;
     co_return LoginSaveResult {reply.ok(), reply.message};
 }
 
@@ -115,8 +115,8 @@ QCoro::Task<bool> AppPreferences::clearLoginData()
         m_store.remove(PreferenceKeys::isChecked);
         cleared = batch.commit();
     }
-    const CredentialStore::Reply reply
-        = co_await m_credentials.removeSecret(PreferenceKeys::password);
+    auto removing = m_credentials.removeSecret(PreferenceKeys::password);
+    const CredentialStore::Reply reply = co_await removing;
     co_return cleared && (reply.ok() || reply.status == CredentialStore::Status::Unavailable);
 }
 

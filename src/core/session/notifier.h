@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include <utility>
@@ -19,6 +20,13 @@ Q_SIGNALS:
     void changed();
 };
 
+// Whether a Notifier compares a new value with the one it holds. Lists are always taken as
+// new: a list of products whose ids are unchanged may still hold edited products.
+template<typename T>
+constexpr bool notifierComparesValues = true;
+template<typename T>
+constexpr bool notifierComparesValues<QList<T>> = false;
+
 // A value holder that tells its listeners when a different value is assigned; assigning an
 // equal value notifies nobody.
 template<typename T>
@@ -34,8 +42,10 @@ public:
 
     void setValue(T value)
     {
-        if (value == m_value)
-            return;
+        if constexpr (notifierComparesValues<T>) {
+            if (value == m_value)
+                return;
+        }
         m_value = std::move(value);
         Q_EMIT changed();
     }

@@ -3,6 +3,7 @@
 #include "i18n/language_controller.h"
 #include "notifier.h"
 #include "records/local_user.h"
+#include "records/product.h"
 #include "records/project.h"
 
 #include <QList>
@@ -29,6 +30,13 @@ public:
     QString currentLanguage = QStringLiteral("none");
     LanguageController languageController;
     Notifier<bool> isDark {true};
+
+    // Active products in saved-rank order, as the sale screens offer them.
+    QList<Product> products;
+    // Every product, newest first.
+    QList<Product> allProducts;
+    // The product page's list.
+    Notifier<QList<Product>> searchQuery;
 
     // Memberships of the project's other users.
     QList<UserProject> otherUserData;

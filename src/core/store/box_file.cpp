@@ -1,0 +1,281 @@
+#include "box_file.h"
+
+#include "io/durable_file.h"
+#include "io/file_lock.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace Tillbook {
+
+BoxFile::BoxFile(QString directory, QString name)
+    : m_directory(std::move(directory))
+    , m_name(std::move(name))
+{ }
+
+BoxFile::~BoxFile()
+{
+    close();
+}
+
+QString BoxFile::framePath() const
+{
+    return m_directory + QLatin1Char('/') + m_name + frameExtension;
+}
+
+QString BoxFile::compactionPath() const
+{
+    return m_directory + QLatin1Char('/') + m_name + compactionExtension;
+}
+
+QString BoxFile::lockPath() const
+{
+    return m_directory + QLatin1Char('/') + m_name + lockExtension;
+}
+
+bool BoxFile::openFrameFile(QString *error)
+{
+    m_file.setFileName(framePath());
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(framePath(), m_file.errorString());
+        return false;
+    }
+    m_size = m_file.size();
+    return true;
+}
+
+bool BoxFile::open(const FrameHandler &onFrame, QString *error)
+{
+    if (!QDir().mkpath(m_directory)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1").arg(m_directory);
+        return false;
+    }
+    // The lock comes first, so that nothing below touches files another program is using.
+    m_lock.setFileName(lockPath());
+    if (!m_lock.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(lockPath(), m_lock.errorString());
+        return false;
+    }
+    QString lockError;
+    if (!tryLockFile(m_lock, &lockError)) {
+        m_lock.close();
+        if (error)
+            *error = QStringLiteral("The box \"%1\" is already in use by another program (%2)")
+                         .arg(m_name, lockError);
+        return false;
+    }
+
+    m_report = {};
+    m_frames.clear();
+    m_deletedEntries = 0;
+    // A compaction that did not finish leaves its file behind: the frame file is still whole
+    // if it exists; otherwise the compaction file was complete and only the rename is missing.
+    if (QFile::exists(framePath())) {
+        QFile::remove(compactionPath());
+    } else if (QFile::exists(compactionPath())) {
+        qInfo("Restoring compacted file.");
+        if (!replaceFile(compactionPath(), framePath(), error)) {
+            close();
+            return false;
+        }
+        m_report.restoredCompaction = true;
+    }
+    if (!openFrameFile(error)) {
+        close();
+        return false;
+    }
+
+    QByteArray copy;
+    QByteArrayView data;
+    if (m_size > 0) {
+        if (uchar *mapped = m_file.map(0, m_size)) {
+            data = QByteArrayView(reinterpret_cast<const char *>(mapped), m_size);
+        } else {
+            copy = m_file.readAll();
+            data = copy;
+        }
+    }
+    QString frameError;
+    const BoxFrames::Scan scan = BoxFrames::scan(data, [&](const BoxFrames::Frame &frame) {
+        if (!onFrame(frame, &frameError))
+            return false;
+        index(frame, 0);
+        return true;
+    });
+    if (m_size > 0 && copy.isEmpty())
+        m_file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(data.data())));
+    if (scan.stoppedByCaller) {
+        if (error)
+            *error = QStringLiteral("The box \"%1\" cannot be read: %2").arg(m_name, frameError);
+        close();
+        return false;
+    }
+    m_report.framesRead = scan.frameCount;
+    if (scan.validEnd < m_size) {
+        // An interrupted write: keep what precedes the damaged frame and write on from there.
+        qInfo("Recovering corrupted box.");
+        m_report.damagedFrom = scan.validEnd;
+        m_report.damagedBytes = m_size - scan.validEnd;
+        if (!m_file.resize(scan.validEnd) || !syncFile(m_file, error)) {
+            if (error && error->isEmpty())
+                *error
+                    = QStringLiteral("Cannot repair %1: %2").arg(framePath(), m_file.errorString());
+            close();
+            return false;
+        }
+        m_size = scan.validEnd;
+    }
+    return true;
+}
+
+void BoxFile::close()
+{
+    m_file.close();
+    unlockFile(m_lock);
+    m_lock.close();
+}
+
+void BoxFile::index(const BoxFrames::Frame &frame, qint64 base)
+{
+    if (frame.isDeletion()) {
+        if (m_frames.remove(frame.key))
+            ++m_deletedEntries;
+        return;
+    }
+    const FrameRef reference {base + frame.offset, frame.length};
+    const auto existing = m_frames.find(frame.key);
+    if (existing == m_frames.end()) {
+        m_frames.insert(frame.key, reference);
+    } else {
+        ++m_deletedEntries;
+        *existing = reference;
+    }
+}
+
+bool BoxFile::append(const QByteArray &frames, QString *error)
+{
+    if (!m_file.isOpen()) {
+        if (error)
+            *error = QStringLiteral("The box \"%1\" is closed").arg(m_name);
+        return false;
+    }
+    const qint64 previousEnd = m_size;
+    QString syncError;
+    if (!m_file.seek(previousEnd) || m_file.write(frames) != frames.size()
+        || !syncFile(m_file, &syncError)) {
+        if (error)
+            *error = QStringLiteral("Cannot write to %1: %2")
+                         .arg(framePath(), syncError.isEmpty() ? m_file.errorString() : syncError);
+        // Leave no partial frame behind for the next write to follow.
+        m_file.resize(previousEnd);
+        return false;
+    }
+    BoxFrames::scan(frames, [&](const BoxFrames::Frame &frame) {
+        index(frame, previousEnd);
+        return true;
+    });
+    m_size = previousEnd + frames.size();
+    if (needsCompaction()) {
+        QString compactionError;
+        if (!compact(&compactionError))
+            qWarning("Box \"%s\" was not compacted: %s", qUtf8Printable(m_name),
+                     qUtf8Printable(compactionError));
+    }
+    return true;
+}
+
+bool BoxFile::needsCompaction() const
+{
+    if (m_deletedEntries <= compactionMinimumDeleted)
+        return false;
+    return m_frames.isEmpty()
+        || double(m_deletedEntries) / double(m_frames.size()) > compactionMinimumRatio;
+}
+
+bool BoxFile::compact(QString *error)
+{
+    std::vector<std::pair<BoxKey, FrameRef>> live;
+    live.reserve(m_frames.size());
+    for (auto frame = m_frames.cbegin(); frame != m_frames.cend(); ++frame)
+        live.emplace_back(frame.key(), frame.value());
+    std::sort(live.begin(), live.end(), [](const auto &left, const auto &right) {
+        return left.second.offset < right.second.offset;
+    });
+
+    QFile target(compactionPath());
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = QStringLiteral("Cannot create %1: %2")
+                         .arg(compactionPath(), target.errorString());
+        return false;
+    }
+    auto fail = [&](const QString &message) {
+        if (error && error->isEmpty())
+            *error = message;
+        target.close();
+        QFile::remove(compactionPath());
+        return false;
+    };
+
+    QByteArray output;
+    output.reserve(compactionBufferSize);
+    QByteArray input(compactionBufferSize, Qt::Uninitialized);
+    qint64 newOffset = 0;
+    QHash<BoxKey, FrameRef> moved;
+    moved.reserve(qsizetype(live.size()));
+    for (const auto &[key, frame] : live) {
+        if (!m_file.seek(frame.offset))
+            return fail(QStringLiteral("Could not compact box: Unexpected EOF."));
+        if (output.size() + frame.length > compactionBufferSize && !output.isEmpty()) {
+            if (target.write(output) != output.size())
+                return fail(QStringLiteral("Cannot write %1: %2")
+                                .arg(compactionPath(), target.errorString()));
+            output.clear();
+        }
+        qint64 remaining = frame.length;
+        while (remaining > 0) {
+            const qint64 chunk = std::min<qint64>(remaining, compactionBufferSize);
+            if (m_file.read(input.data(), chunk) != chunk)
+                return fail(QStringLiteral("Could not compact box: Unexpected EOF."));
+            output.append(input.constData(), chunk);
+            remaining -= chunk;
+            if (output.size() >= compactionBufferSize) {
+                if (target.write(output) != output.size())
+                    return fail(QStringLiteral("Cannot write %1: %2")
+                                    .arg(compactionPath(), target.errorString()));
+                output.clear();
+            }
+        }
+        moved.insert(key, FrameRef {newOffset, frame.length});
+        newOffset += frame.length;
+    }
+    if (!output.isEmpty() && target.write(output) != output.size())
+        return fail(
+            QStringLiteral("Cannot write %1: %2").arg(compactionPath(), target.errorString()));
+    QString syncError;
+    if (!syncFile(target, &syncError))
+        return fail(syncError);
+    target.close();
+
+    // The complete copy replaces the frame file in one rename, made durable by syncing the
+    // folder; a crash before the rename leaves the old file, which opening prefers.
+    m_file.close();
+    if (!replaceFile(compactionPath(), framePath(), error)) {
+        QFile::remove(compactionPath());
+        openFrameFile(nullptr);
+        return false;
+    }
+    syncDirectory(m_directory);
+    if (!openFrameFile(error))
+        return false;
+    m_frames = std::move(moved);
+    m_deletedEntries = 0;
+    return true;
+}
+
+} // namespace Tillbook

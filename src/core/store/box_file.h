@@ -1,0 +1,94 @@
+#pragma once
+
+#include "box_frames.h"
+#include "box_key.h"
+
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace Tillbook {
+
+// The files of one box: the append-only frame file, its lock file and the temporary
+// compaction file. Knows where every live key's latest frame lies, counts the obsolete frames
+// and compacts the file when they grow too many. Values are not its business: it hands their
+// bytes to the caller on opening and appends frames the caller encoded.
+//
+// Every write is synced to disk before it returns. All calls of one BoxFile must come from one
+// thread at a time (the box store runs them on its I/O thread).
+class BoxFile
+{
+public:
+    static inline const QString frameExtension = QStringLiteral(".tbox");
+    static inline const QString compactionExtension = QStringLiteral(".tbox-compact");
+    static inline const QString lockExtension = QStringLiteral(".lock");
+
+    // Compaction starts when more than this many frames are obsolete...
+    static constexpr qint64 compactionMinimumDeleted = 60;
+    // ...and they outnumber the live frames by this ratio.
+    static constexpr double compactionMinimumRatio = 0.15;
+    static constexpr qint64 compactionBufferSize = 64000;
+
+    struct FrameRef
+    {
+        qint64 offset = 0;
+        quint32 length = 0;
+    };
+
+    // What opening found, for messages and tools.
+    struct OpenReport
+    {
+        qint64 framesRead = 0;
+        qint64 damagedFrom = -1; // offset of the dropped tail, or -1
+        qint64 damagedBytes = 0;
+        bool restoredCompaction = false;
+    };
+
+    using FrameHandler = std::function<bool(const BoxFrames::Frame &frame, QString *error)>;
+
+    BoxFile(QString directory, QString name);
+    ~BoxFile();
+    BoxFile(const BoxFile &) = delete;
+    BoxFile &operator=(const BoxFile &) = delete;
+
+    QString framePath() const;
+    QString compactionPath() const;
+    QString lockPath() const;
+
+    // Locks the box, repairs an interrupted compaction, reads every frame (handing each, deletion
+    // frames included, to `onFrame`, whose failure fails the opening and leaves the file
+    // untouched) and cuts off a damaged tail.
+    bool open(const FrameHandler &onFrame, QString *error);
+    bool isOpen() const { return m_file.isOpen(); }
+    void close();
+
+    // Appends frames encoded with BoxFrames::append in one write and syncs them. On failure
+    // the file is cut back to its previous end and nothing changes.
+    bool append(const QByteArray &frames, QString *error);
+
+    // Copies the live frames into a new file that then replaces the old one.
+    bool compact(QString *error);
+    bool needsCompaction() const;
+
+    const OpenReport &openReport() const { return m_report; }
+    qint64 deletedEntries() const { return m_deletedEntries; }
+    qint64 liveEntries() const { return m_frames.size(); }
+    qint64 fileSize() const { return m_size; }
+
+private:
+    void index(const BoxFrames::Frame &frame, qint64 base);
+    bool openFrameFile(QString *error);
+
+    QString m_directory;
+    QString m_name;
+    QFile m_file;
+    QFile m_lock;
+    QHash<BoxKey, FrameRef> m_frames;
+    qint64 m_deletedEntries = 0;
+    qint64 m_size = 0;
+    OpenReport m_report;
+};
+
+} // namespace Tillbook

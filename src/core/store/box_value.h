@@ -1,0 +1,106 @@
+#pragma once
+
+#include "box_key.h"
+#include "byte_io.h"
+#include "records/product.h"
+#include "records/ticket.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace Tillbook {
+
+// The typed value form of a box: a type-code byte and its payload.
+namespace BoxTypeCode {
+constexpr quint8 null = 0;
+constexpr quint8 integer = 1; // stored as a 64-bit real
+constexpr quint8 real = 2;
+constexpr quint8 boolean = 3;
+constexpr quint8 text = 4;
+constexpr quint8 list = 10;
+constexpr quint8 dateTime = 18;
+constexpr quint8 firstRecord = 32; // 32 + the adapter's type id
+} // namespace BoxTypeCode
+
+// Type ids of the record adapters.
+enum class BoxTypeId : quint8 {
+    OperationType = 0,
+    TicketItem = 1,
+    Ticket = 2,
+    UnitType = 3,
+    Product = 4,
+};
+
+// Any value a box can hold.
+struct BoxValue
+{
+    using List = std::vector<BoxValue>;
+    std::variant<std::monostate, qint64, double, bool, QString, List, QDateTime, OperationType,
+                 TicketItem, Ticket, UnitType, Product>
+        data;
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(data); }
+    template<typename T>
+    const T *get() const
+    {
+        return std::get_if<T>(&data);
+    }
+};
+
+// Reads one typed value. On failure returns nothing and says why; reading past the end says
+// "Not enough bytes available.".
+std::optional<BoxValue> readBoxValue(ByteReader &reader, QString *error);
+
+// Reads a value that must be a record of the given kind (used when opening a typed box).
+std::optional<Ticket> readTicketValue(ByteReader &reader, QString *error);
+std::optional<Product> readProductValue(ByteReader &reader, QString *error);
+
+void writeBoxValue(ByteWriter &writer, const BoxValue &value);
+void writeTicketValue(ByteWriter &writer, const Ticket &ticket);
+void writeProductValue(ByteWriter &writer, const Product &product);
+
+// How each record kind is read and written, for the typed boxes.
+template<typename Record>
+struct BoxCodec;
+
+template<>
+struct BoxCodec<Ticket>
+{
+    static std::optional<Ticket> read(ByteReader &reader, QString *error)
+    {
+        return readTicketValue(reader, error);
+    }
+    static void write(ByteWriter &writer, const Ticket &ticket)
+    {
+        writeTicketValue(writer, ticket);
+    }
+};
+
+template<>
+struct BoxCodec<Product>
+{
+    static std::optional<Product> read(ByteReader &reader, QString *error)
+    {
+        return readProductValue(reader, error);
+    }
+    static void write(ByteWriter &writer, const Product &product)
+    {
+        writeProductValue(writer, product);
+    }
+};
+
+template<>
+struct BoxCodec<BoxValue>
+{
+    static std::optional<BoxValue> read(ByteReader &reader, QString *error)
+    {
+        return readBoxValue(reader, error);
+    }
+    static void write(ByteWriter &writer, const BoxValue &value) { writeBoxValue(writer, value); }
+};
+
+} // namespace Tillbook

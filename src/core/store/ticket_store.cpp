@@ -1,0 +1,141 @@
+#include "ticket_store.h"
+
+#include "box_store.h"
+#include "i18n/translator.h"
+#include "product_store.h"
+#include "session/session.h"
+#include "user_boxes.h"
+
+#include <algorithm>
+
+namespace Tillbook {
+
+namespace {
+
+const QString closedBox = QStringLiteral("The ticket box is not open");
+
+} // namespace
+
+QString sellerName(const QString &email)
+{
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    return at < 0 ? email : email.left(at);
+}
+
+QList<Ticket> getActiveTicketsForUser(const UserProject &member, const QList<Ticket> &tickets)
+{
+    const QString seller = sellerName(member.userEmail);
+    QList<Ticket> result;
+    for (const Ticket &ticket : tickets) {
+        if (!ticket.isDeleted && ticket.userId == seller)
+            result.append(ticket);
+    }
+    return result;
+}
+
+TicketStore::TicketStore(BoxStore &boxes, ProductStore &products, Session &session)
+    : m_boxes(boxes)
+    , m_products(products)
+    , m_session(session)
+{ }
+
+Box<Ticket> *TicketStore::box() const
+{
+    return m_boxes.box<Ticket>(ticketBoxName(m_session.boxPrefix));
+}
+
+QCoro::Task<Result> TicketStore::addTicket(Ticket ticket)
+{
+    Box<Ticket> *tickets = box();
+    if (!tickets)
+        co_return Result::error(closedBox);
+    const BoxKey key = ticket.id;
+    auto storing = tickets->put(key, std::move(ticket));
+    co_return co_await storing;
+}
+
+QCoro::Task<Result> TicketStore::addOrUpdateTickets(QList<Ticket> tickets)
+{
+    Box<Ticket> *box = this->box();
+    if (!box)
+        co_return Result::error(closedBox);
+    QList<std::pair<BoxKey, Ticket>> entries;
+    entries.reserve(tickets.size());
+    for (Ticket &ticket : tickets)
+        entries.append({ticket.id, std::move(ticket)});
+    auto storing = box->putAll(std::move(entries));
+    co_return co_await storing;
+}
+
+Expected<QList<Ticket>> TicketStore::getAllActiveTickets() const
+{
+    const Box<Ticket> *tickets = box();
+    if (!tickets)
+        return Expected<QList<Ticket>>::failure(closedBox);
+    // A member who is not an administrator sees only what they sold.
+    const auto &membership = m_session.currentMembership;
+    const bool onlyOwn = membership && !membership->isAdmin;
+    const QString seller = onlyOwn ? sellerName(membership->userEmail) : QString();
+    QList<Ticket> result;
+    result.reserve(tickets->size());
+    for (const auto &[key, ticket] : tickets->values()) {
+        if (!ticket.isDeleted && (!onlyOwn || ticket.userId == seller))
+            result.append(ticket);
+    }
+    return result;
+}
+
+Expected<QList<Ticket>> TicketStore::between(const QDateTime &start, const QDateTime &end,
+                                             bool activeOnly) const
+{
+    const Box<Ticket> *tickets = box();
+    if (!tickets)
+        return Expected<QList<Ticket>>::failure(closedBox);
+    // Widened by one second so that tickets stamped exactly at a bound count.
+    const qint64 after = start.toMSecsSinceEpoch() - 1000;
+    const qint64 before = end.toMSecsSinceEpoch() + 1000;
+    QList<Ticket> result;
+    for (const auto &[key, ticket] : tickets->values()) {
+        if (activeOnly && ticket.isDeleted)
+            continue;
+        const qint64 stamp = ticket.dateTime.toMSecsSinceEpoch();
+        if (stamp > after && stamp < before)
+            result.append(ticket);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Ticket &a, const Ticket &b) { return a.dateTime > b.dateTime; });
+    return result;
+}
+
+Expected<QList<Ticket>> TicketStore::getTicketsBetween(const QDateTime &start,
+                                                       const QDateTime &end) const
+{
+    return between(start, end, false);
+}
+
+Expected<QList<Ticket>> TicketStore::getActiveTicketsBetween(const QDateTime &start,
+                                                             const QDateTime &end) const
+{
+    return between(start, end, true);
+}
+
+Expected<std::optional<LowStockNotice>>
+TicketStore::checkLowStock(const Translator &translator) const
+{
+    using Notice = std::optional<LowStockNotice>;
+    const auto tickets = getAllActiveTickets();
+    if (!tickets)
+        return Expected<Notice>::failure(tickets.error());
+    const auto low = m_products.getActiveLowStockProductsForStock(*tickets);
+    if (!low)
+        return Expected<Notice>::failure(low.error());
+    if (low->isEmpty())
+        return Notice();
+    LowStockNotice notice;
+    notice.title = translator.trans(AppStrings::Low_stock) + QStringLiteral(" : ");
+    notice.message = QString::number(low->size()) + QLatin1Char(' ')
+        + translator.trans(AppStrings::Products_low_stock);
+    return Notice(notice);
+}
+
+} // namespace Tillbook

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "records/expected.h"
+#include "records/project.h"
+#include "records/result.h"
+#include "records/ticket.h"
+#include "theme/app_colors.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+
+#include <optional>
+
+namespace Tillbook {
+
+class BoxStore;
+class ProductStore;
+class Session;
+class Translator;
+template<typename Record>
+class Box;
+
+// What the low-stock notice says after a sale or purchase.
+struct LowStockNotice
+{
+    QString title;
+    QString message;
+    int durationMs = 4000;
+    ColorPair background = AppColors::orangeColor();
+};
+
+// The tickets of the open project's ticket box. Tickets are never removed: a cancelled ticket
+// stays stored with isDeleted set and is left out of every "active" list.
+class TicketStore
+{
+public:
+    TicketStore(BoxStore &boxes, ProductStore &products, Session &session);
+
+    // Stores the ticket under its id, replacing a ticket of the same id; returns once it is on
+    // disk.
+    QCoro::Task<Result> addTicket(Ticket ticket);
+    // Stores the tickets in list order with one durable write; a later duplicate id wins.
+    QCoro::Task<Result> addOrUpdateTickets(QList<Ticket> tickets);
+
+    // Active tickets in box order (ticket ids ascending). An administrator gets every one; any
+    // other member only the tickets they sold themselves.
+    Expected<QList<Ticket>> getAllActiveTickets() const;
+    // Tickets stamped within [start, end], widened by one second on each side, newest first.
+    Expected<QList<Ticket>> getTicketsBetween(const QDateTime &start, const QDateTime &end) const;
+    Expected<QList<Ticket>> getActiveTicketsBetween(const QDateTime &start,
+                                                    const QDateTime &end) const;
+
+    // The notice to show an administrator when active products are below the low-stock limit,
+    // or nothing when none is.
+    Expected<std::optional<LowStockNotice>> checkLowStock(const Translator &translator) const;
+
+private:
+    Box<Ticket> *box() const;
+    Expected<QList<Ticket>> between(const QDateTime &start, const QDateTime &end,
+                                    bool activeOnly) const;
+
+    BoxStore &m_boxes;
+    ProductStore &m_products;
+    Session &m_session;
+};
+
+// The seller name written on tickets: the part of an e-mail address before its first at sign.
+QString sellerName(const QString &email);
+
+// The active tickets of `tickets` sold by `member` (exact, case-sensitive match), in order.
+QList<Ticket> getActiveTicketsForUser(const UserProject &member, const QList<Ticket> &tickets);
+
+} // namespace Tillbook
