@@ -70,7 +70,7 @@ struct BoxCodec;
 template<>
 struct BoxCodec<Ticket>
 {
-    static std::optional<Ticket> read(ByteReader &reader, QString *error)
+    static std::optional<Ticket> read(ByteReader &reader, QString *error = nullptr)
     {
         return readTicketValue(reader, error);
     }
@@ -83,7 +83,7 @@ struct BoxCodec<Ticket>
 template<>
 struct BoxCodec<Product>
 {
-    static std::optional<Product> read(ByteReader &reader, QString *error)
+    static std::optional<Product> read(ByteReader &reader, QString *error = nullptr)
     {
         return readProductValue(reader, error);
     }
@@ -96,7 +96,7 @@ struct BoxCodec<Product>
 template<>
 struct BoxCodec<BoxValue>
 {
-    static std::optional<BoxValue> read(ByteReader &reader, QString *error)
+    static std::optional<BoxValue> read(ByteReader &reader, QString *error = nullptr)
     {
         return readBoxValue(reader, error);
     }

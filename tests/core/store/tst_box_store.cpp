@@ -2,6 +2,7 @@
 #include "store/user_boxes.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,29 @@ Ticket makeTicket(const QString &id, bool deleted = false)
     return ticket;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+Result put(Box<Ticket> *box, const Ticket &ticket)
+{
+    return QCoro::waitFor(box->put(ticket.id, ticket));
+}
+
+Result open(BoxStore &store, const QString &name)
+{
+    return QCoro::waitFor(store.openBox<Ticket>(name));
+}
+
 } // namespace
 
 class TestBoxStore : public QObject
@@ -32,12 +56,34 @@ class TestBoxStore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void storeAndReopen();
+    void openingIsIdempotentAndShared();
+    void lockedBoxRefused();
+    void damagedTailRecovered();
+    void undecodableRecordFailsOpening();
+    void compactsAtThe62ndStore();
+    void writesKeepTheirOrder();
+    void closedBoxRefusesWrites();
+    void invalidNamesRefused_data();
+    void invalidNamesRefused();
+
+private:
+    QString framePath(const QString &name) const
+    {
+        return m_dir->filePath(name + QStringLiteral(".tbox"));
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestBoxStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
 
 void TestBoxStore::storeAndReopen()
 {
-    QTemporaryDir dir;
+    QTemporaryDir &dir = *m_dir;
     {
         BoxStore store(dir.path());
         QVERIFY(QCoro::waitFor(openUserBoxes(store, QStringLiteral("UID_1"))).isSuccess());
@@ -60,6 +106,190 @@ void TestBoxStore::storeAndReopen()
     QCOMPARE(box->size(), 2);
     QCOMPARE(*box->get(QStringLiteral("T-1")), makeTicket(QStringLiteral("T-1")));
     QCOMPARE(*box->get(QStringLiteral("T-2")), makeTicket(QStringLiteral("T-2"), true));
+}
+
+void TestBoxStore::openingIsIdempotentAndShared()
+{
+    BoxStore store(m_dir->path());
+    // Two requests before the first has finished: one opening, both told it succeeded.
+    auto first = openUserBoxes(store, QStringLiteral("uid_12345678"));
+    auto second = openUserBoxes(store, QStringLiteral("uid_12345678"));
+    QVERIFY(QCoro::waitFor(first).isSuccess());
+    QVERIFY(QCoro::waitFor(second).isSuccess());
+    auto *box = store.box<Ticket>(ticketBoxName(QStringLiteral("uid_12345678")));
+    QVERIFY(box);
+    QVERIFY(put(box, makeTicket(QStringLiteral("T-1"))).isSuccess());
+    // Entering the project again keeps the same open box.
+    QVERIFY(QCoro::waitFor(openUserBoxes(store, QStringLiteral("uid_12345678"))).isSuccess());
+    QCOMPARE(store.box<Ticket>(ticketBoxName(QStringLiteral("uid_12345678"))), box);
+    QVERIFY(store.box<Product>(productBoxName(QStringLiteral("uid_12345678"))));
+    // The wrong record kind is not handed out.
+    QVERIFY(!store.box<Product>(ticketBoxName(QStringLiteral("uid_12345678"))));
+    QCoro::waitFor(closeUserBoxes(store, QStringLiteral("uid_12345678")));
+    QCoro::waitFor(closeUserBoxes(store, QStringLiteral("uid_12345678"))); // closed stays closed
+    QVERIFY(!store.isOpen(productBoxName(QStringLiteral("uid_12345678"))));
+}
+
+void TestBoxStore::lockedBoxRefused()
+{
+    BoxStore first(m_dir->path());
+    BoxStore second(m_dir->path());
+    QVERIFY(open(first, QStringLiteral("shop")).isSuccess());
+    const Result refused = open(second, QStringLiteral("shop"));
+    QVERIFY(!refused.isSuccess());
+    QVERIFY2(refused.message.contains(QStringLiteral("in use by another program")),
+             qPrintable(refused.message));
+    QCoro::waitFor(first.closeBox(QStringLiteral("shop")));
+    QVERIFY(open(second, QStringLiteral("shop")).isSuccess()); // free again once closed
+}
+
+void TestBoxStore::damagedTailRecovered()
+{
+    {
+        BoxStore store(m_dir->path());
+        QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+        auto *box = store.box<Ticket>(QStringLiteral("shop"));
+        for (int index = 1; index <= 3; ++index)
+            QVERIFY(put(box, makeTicket(QStringLiteral("T-%1").arg(index))).isSuccess());
+    }
+    const QByteArray whole = readAll(framePath(QStringLiteral("shop")));
+    const qsizetype frameSize = whole.size() / 3;
+    // A write cut short by a power failure.
+    writeAll(framePath(QStringLiteral("shop")), whole.left(whole.size() - 10));
+    QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+    {
+        BoxStore store(m_dir->path());
+        QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+        auto *box = store.box<Ticket>(QStringLiteral("shop"));
+        QCOMPARE(box->size(), 2);
+        QCOMPARE(readAll(framePath(QStringLiteral("shop"))), whole.left(2 * frameSize));
+        // Writing goes on from the end of the last whole frame.
+        QVERIFY(put(box, makeTicket(QStringLiteral("T-4"))).isSuccess());
+    }
+    // One changed byte in the first frame drops it and everything after it.
+    QByteArray flipped = readAll(framePath(QStringLiteral("shop")));
+    flipped[30] = char(flipped[30] ^ 0x01);
+    writeAll(framePath(QStringLiteral("shop")), flipped);
+    QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    QCOMPARE(store.box<Ticket>(QStringLiteral("shop"))->size(), 0);
+    QCOMPARE(readAll(framePath(QStringLiteral("shop"))).size(), 0);
+}
+
+void TestBoxStore::undecodableRecordFailsOpening()
+{
+    QByteArray frames;
+    BoxFrames::append(frames, BoxKey(QStringLiteral("T-1")), [](ByteWriter &writer) {
+        writeTicketValue(writer, makeTicket(QStringLiteral("T-1")));
+    });
+    // A sound frame (its checksum matches) whose value is a ticket missing its fields.
+    BoxFrames::append(frames, BoxKey(QStringLiteral("T-2")), [](ByteWriter &writer) {
+        writer.u8(34);
+        writer.u8(1);
+        writer.u8(0);
+        writer.u8(4);
+    });
+    writeAll(framePath(QStringLiteral("shop")), frames);
+    BoxStore store(m_dir->path());
+    const Result failed = open(store, QStringLiteral("shop"));
+    QVERIFY(!failed.isSuccess());
+    QVERIFY2(failed.message.contains(QStringLiteral("T-2"))
+                 && failed.message.contains(QStringLiteral("Not enough bytes available.")),
+             qPrintable(failed.message));
+    QVERIFY(!store.isOpen(QStringLiteral("shop")));
+    QCOMPARE(readAll(framePath(QStringLiteral("shop"))), frames); // left as it was
+}
+
+void TestBoxStore::compactsAtThe62ndStore()
+{
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    Ticket ticket = makeTicket(QStringLiteral("T-1"));
+    QVERIFY(put(box, ticket).isSuccess());
+    const qint64 oneFrame = QFileInfo(framePath(QStringLiteral("shop"))).size();
+    for (int store = 2; store <= 61; ++store) {
+        ticket.totalPrice = store;
+        QVERIFY(put(box, ticket).isSuccess());
+    }
+    // 60 obsolete frames: not yet.
+    QCOMPARE(QFileInfo(framePath(QStringLiteral("shop"))).size(), 61 * oneFrame);
+    ticket.totalPrice = 62;
+    QVERIFY(put(box, ticket).isSuccess());
+    QCOMPARE(QFileInfo(framePath(QStringLiteral("shop"))).size(), oneFrame);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("shop.tbox-compact"))));
+    // The count starts again: 60 more stores do not compact.
+    for (int store = 63; store <= 122; ++store) {
+        ticket.totalPrice = store;
+        QVERIFY(put(box, ticket).isSuccess());
+    }
+    QCOMPARE(QFileInfo(framePath(QStringLiteral("shop"))).size(), 61 * oneFrame);
+    QCoro::waitFor(store.closeBox(QStringLiteral("shop")));
+
+    BoxStore reopened(m_dir->path());
+    QVERIFY(open(reopened, QStringLiteral("shop")).isSuccess());
+    QCOMPARE(reopened.box<Ticket>(QStringLiteral("shop"))->get(QStringLiteral("T-1"))->totalPrice,
+             122.0);
+}
+
+void TestBoxStore::writesKeepTheirOrder()
+{
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    // Started back to back without waiting, as two quick sales or a cancel and a restore are.
+    std::vector<QCoro::Task<Result>> writes;
+    Ticket ticket = makeTicket(QStringLiteral("T-1"));
+    for (int round = 0; round < 20; ++round) {
+        ticket.isDeleted = round % 2 == 0;
+        ticket.totalPrice = round;
+        writes.push_back(box->put(ticket.id, ticket));
+        writes.push_back(
+            box->put(QStringLiteral("T-%1").arg(100 + round), makeTicket(QStringLiteral("T-x"))));
+    }
+    for (auto &write : writes)
+        QVERIFY(QCoro::waitFor(write).isSuccess());
+    QCOMPARE(box->get(QStringLiteral("T-1"))->totalPrice, 19.0);
+    QCOMPARE(box->get(QStringLiteral("T-1"))->isDeleted, false);
+    QCOMPARE(box->size(), 21);
+    QCoro::waitFor(store.closeBox(QStringLiteral("shop")));
+    BoxStore reopened(m_dir->path());
+    QVERIFY(open(reopened, QStringLiteral("shop")).isSuccess());
+    QCOMPARE(reopened.box<Ticket>(QStringLiteral("shop"))->get(QStringLiteral("T-1"))->totalPrice,
+             19.0);
+}
+
+void TestBoxStore::closedBoxRefusesWrites()
+{
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    auto pending = box->put(QStringLiteral("T-1"), makeTicket(QStringLiteral("T-1")));
+    auto closing = box->close(); // lets the started write finish first
+    QVERIFY(QCoro::waitFor(pending).isSuccess());
+    QCoro::waitFor(closing);
+    const Result refused = put(box, makeTicket(QStringLiteral("T-2")));
+    QVERIFY(!refused.isSuccess());
+    QVERIFY(refused.message.contains(QStringLiteral("closed")));
+}
+
+void TestBoxStore::invalidNamesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("slash") << QStringLiteral("uid/../../etc_tickets");
+    QTest::newRow("backslash") << QStringLiteral("uid\\x_tickets");
+    QTest::newRow("control") << QStringLiteral("uid\n_tickets");
+}
+
+void TestBoxStore::invalidNamesRefused()
+{
+    QFETCH(QString, name);
+    BoxStore store(m_dir->path());
+    QVERIFY(!open(store, name).isSuccess());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBoxStore)

@@ -1,0 +1,340 @@
+#include "store/box_frames.h"
+#include "store/box_value.h"
+#include "store/crc32.h"
+
+#include <QTest>
+
+using namespace Tillbook;
+
+namespace {
+
+// Byte helpers for fixtures written by hand from the format's tables.
+QByteArray u32(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray f64(double value)
+{
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray text(const QByteArray &utf8)
+{
+    return QByteArray(1, char(4)) + u32(quint32(utf8.size())) + utf8;
+}
+
+QByteArray real(double value)
+{
+    return QByteArray(1, char(2)) + f64(value);
+}
+
+QByteArray boolean(bool value)
+{
+    return QByteArray(1, char(3)) + QByteArray(1, char(value ? 1 : 0));
+}
+
+QByteArray dateTime(qint64 milliseconds, bool utc)
+{
+    return QByteArray(1, char(18)) + f64(double(milliseconds)) + QByteArray(1, char(utc ? 1 : 0));
+}
+
+QByteArray null()
+{
+    return QByteArray(1, char(0));
+}
+
+QByteArray field(int number, const QByteArray &value)
+{
+    return QByteArray(1, char(number)) + value;
+}
+
+QByteArray lineBytes()
+{
+    return QByteArray(1, char(33)) + QByteArray(1, char(5)) + field(0, text("P-1"))
+        + field(1, text("kg")) + field(2, text("Tomatoes")) + field(3, real(3.5))
+        + field(4, real(2.0));
+}
+
+// A sale of 2 kg of tomatoes, as the format lays it out, with `fieldCount` of its 11 fields.
+QByteArray ticketBytes(int fieldCount = 11)
+{
+    const QList<QByteArray> fields = {
+        field(0, text("T-1714557600000")),
+        field(1, dateTime(1714557600123, false)),
+        field(2, QByteArray("\x20\x01", 2)),
+        field(3, QByteArray(1, char(10)) + u32(1) + lineBytes()),
+        field(4, real(7.0)),
+        field(5, text("ali")),
+        field(6, null()),
+        field(7, null()),
+        field(8, real(1.0)),
+        field(9, dateTime(1714554000000, true)),
+        field(10, boolean(true)),
+    };
+    QByteArray bytes = QByteArray(1, char(34)) + QByteArray(1, char(fieldCount));
+    for (int index = 0; index < fieldCount; ++index)
+        bytes += fields.at(index);
+    return bytes;
+}
+
+QByteArray frame(const QByteArray &keyAndValue)
+{
+    QByteArray bytes = u32(quint32(keyAndValue.size() + 8)) + keyAndValue;
+    return bytes + u32(crc32(bytes.constData(), bytes.size()));
+}
+
+QByteArray textKey(const QByteArray &utf8)
+{
+    return QByteArray(1, char(1)) + QByteArray(1, char(utf8.size())) + utf8;
+}
+
+Ticket expectedTicket()
+{
+    Ticket ticket;
+    ticket.id = QStringLiteral("T-1714557600000");
+    ticket.dateTime = QDateTime::fromMSecsSinceEpoch(1714557600123, Qt::LocalTime);
+    ticket.operationType = OperationType::sell;
+    ticket.items = {TicketItem {QStringLiteral("P-1"), QStringLiteral("kg"),
+                                QStringLiteral("Tomatoes"), 3.5, 2.0}};
+    ticket.totalPrice = 7.0;
+    ticket.userId = QStringLiteral("ali");
+    ticket.totalProfit = 1.0;
+    ticket.updatedAt = QDateTime::fromMSecsSinceEpoch(1714554000000, Qt::UTC);
+    ticket.isDeleted = true;
+    return ticket;
+}
+
+std::optional<Ticket> decodeTicket(const QByteArray &bytes, QString *error = nullptr)
+{
+    ByteReader reader(bytes);
+    return BoxCodec<Ticket>::read(reader, error);
+}
+
+} // namespace
+
+class TestBoxFormat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checksum();
+    void ticketBytesExact();
+    void frameBytesExact();
+    void productRoundTrip();
+    void decodingRules_data();
+    void decodingRules();
+    void decodingFailures_data();
+    void decodingFailures();
+    void scanStopsAtDamage_data();
+    void scanStopsAtDamage();
+    void keysOrder();
+};
+
+void TestBoxFormat::checksum()
+{
+    QCOMPARE(crc32("123456789", 9), 0xCBF43926u); // the standard check value
+    QCOMPARE(crc32("", 0), 0u);
+    const QByteArray long_(1000, 'x');
+    QCOMPARE(crc32(long_.constData() + 3, 997, crc32(long_.constData(), 3)),
+             crc32(long_.constData(), 1000));
+}
+
+void TestBoxFormat::ticketBytesExact()
+{
+    QByteArray written;
+    ByteWriter writer(written);
+    writeTicketValue(writer, expectedTicket());
+    QCOMPARE(written.toHex(), ticketBytes().toHex());
+    const auto read = decodeTicket(written);
+    QVERIFY(read);
+    QCOMPARE(*read, expectedTicket());
+}
+
+void TestBoxFormat::frameBytesExact()
+{
+    QByteArray buffer;
+    const auto length
+        = BoxFrames::append(buffer, BoxKey(QStringLiteral("T-1714557600000")),
+                            [](ByteWriter &writer) { writeTicketValue(writer, expectedTicket()); });
+    const QByteArray expected = frame(textKey("T-1714557600000") + ticketBytes());
+    QVERIFY(length);
+    QCOMPARE(qsizetype(*length), expected.size());
+    QCOMPARE(buffer.toHex(), expected.toHex());
+
+    // An integer key and a deletion frame.
+    buffer.clear();
+    BoxFrames::appendDeletion(buffer, BoxKey(7u));
+    QCOMPARE(buffer.toHex(), frame(QByteArray(1, char(0)) + u32(7)).toHex());
+
+    // Keys longer than 255 UTF-8 bytes cannot be written.
+    buffer.clear();
+    QVERIFY(!BoxFrames::appendDeletion(buffer, BoxKey(QString(128, QChar(0xE9)))));
+    QVERIFY(buffer.isEmpty());
+}
+
+void TestBoxFormat::productRoundTrip()
+{
+    Product product;
+    product.id = QStringLiteral("P-1");
+    product.title = QStringLiteral("\u062D\u0644\u064A\u0628 milk");
+    product.unit = UnitType::liter;
+    product.buyPrice = 5.25;
+    product.sellPrice = 7;
+    product.barcode = QStringLiteral("611");
+    product.dateTime = QDateTime::fromMSecsSinceEpoch(1714557600000, Qt::UTC);
+    product.updatedAt = QDateTime::fromMSecsSinceEpoch(1714557600999, Qt::UTC);
+    // stock, description and category absent: they stay absent (not 0) in a box.
+    QByteArray bytes;
+    ByteWriter writer(bytes);
+    writeProductValue(writer, product);
+    QCOMPARE(quint8(bytes.at(0)), quint8(36));
+    QCOMPARE(quint8(bytes.at(1)), quint8(14));
+    ByteReader reader(bytes);
+    const auto read = BoxCodec<Product>::read(reader);
+    QVERIFY(read);
+    QVERIFY(!read->stock);
+    QVERIFY(!read->description);
+    QCOMPARE(read->title, product.title);
+    QCOMPARE(read->unit, UnitType::liter);
+    QCOMPARE(read->updatedAt, product.updatedAt);
+    QCOMPARE(read->updatedAt.timeSpec(), Qt::UTC);
+    QVERIFY(reader.atEnd());
+}
+
+void TestBoxFormat::decodingRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Ticket>("expected");
+    Ticket notDeleted = expectedTicket();
+    notDeleted.isDeleted = false;
+    QTest::newRow("ten fields: written before cancelling existed") << ticketBytes(10) << notDeleted;
+
+    Ticket buy = expectedTicket();
+    buy.operationType = OperationType::buy;
+    QByteArray operation7 = ticketBytes();
+    operation7.replace(QByteArray("\x02\x20\x01", 3), QByteArray("\x02\x20\x07", 3));
+    QTest::newRow("operation byte 7 reads as buy") << operation7 << buy;
+
+    Ticket renamed = expectedTicket();
+    renamed.userId = QStringLiteral("sara");
+    QByteArray duplicate = ticketBytes();
+    duplicate[1] = char(13);
+    duplicate += field(5, text("sara")) + field(42, text("unknown field, skipped"));
+    QTest::newRow("later duplicate wins, unknown number skipped") << duplicate << renamed;
+
+    Ticket withNotes = expectedTicket();
+    withNotes.notes = QStringLiteral("paid later");
+    QByteArray notes = ticketBytes();
+    notes.replace(field(6, null()), field(6, text("paid later")));
+    QTest::newRow("optional text present") << notes << withNotes;
+
+    // A whole number stored with the integer code reads as a real.
+    QByteArray integerTotal = ticketBytes();
+    integerTotal.replace(field(4, real(7.0)), field(4, QByteArray(1, char(1)) + f64(7.0)));
+    QTest::newRow("integer code for a real field") << integerTotal << expectedTicket();
+}
+
+void TestBoxFormat::decodingRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Ticket, expected);
+    QString error;
+    const auto read = decodeTicket(bytes, &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(*read, expected);
+}
+
+void TestBoxFormat::decodingFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QByteArray whole = ticketBytes();
+    QTest::newRow("cut short") << whole.left(whole.size() - 1)
+                               << QStringLiteral("Not enough bytes available.");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("Not enough bytes available.");
+    QByteArray noId = whole;
+    noId.replace(field(0, text("T-1714557600000")), field(0, null()));
+    QTest::newRow("id null") << noId << QStringLiteral("Ticket field 0");
+    QByteArray badDate = whole;
+    badDate.replace(field(1, dateTime(1714557600123, false)), field(1, text("2024")));
+    QTest::newRow("date as text") << badDate << QStringLiteral("Ticket field 1");
+    QTest::newRow("nine fields") << ticketBytes(9) << QStringLiteral("Ticket field 9");
+    QTest::newRow("unknown type code") << QByteArray(1, char(37)) << QStringLiteral("type code 37");
+    QTest::newRow("huge list count") << (QByteArray(1, char(10)) + u32(0xFFFFFFFF))
+                                     << QStringLiteral("Not enough bytes available.");
+    QTest::newRow("text longer than the bytes") << (QByteArray(1, char(4)) + u32(1000) + "abc")
+                                                << QStringLiteral("Not enough bytes available.");
+    QTest::newRow("not a ticket") << text("T-1") << QStringLiteral("not a Ticket");
+}
+
+void TestBoxFormat::decodingFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QString error;
+    QVERIFY(!decodeTicket(bytes, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestBoxFormat::scanStopsAtDamage_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("soundFrames");
+    const QByteArray first = frame(textKey("T-1") + ticketBytes());
+    const QByteArray second = frame(textKey("T-2") + ticketBytes());
+    const QByteArray third = frame(textKey("T-3") + ticketBytes());
+    QTest::newRow("whole") << first + second + third << 3;
+    QTest::newRow("last frame cut") << first + second + third.left(third.size() - 3) << 2;
+    QByteArray flipped = first + second + third;
+    flipped[first.size() + 20] = char(flipped[first.size() + 20] ^ 0x40);
+    QTest::newRow("byte flipped in the second frame") << flipped << 1;
+    QTest::newRow("three stray bytes") << first + QByteArray("\x01\x02\x03", 3) << 1;
+    QTest::newRow("length below 8") << first + u32(7) + QByteArray(8, 0) << 1;
+    QTest::newRow("length past the end") << first + u32(1000) + QByteArray(20, 0) << 1;
+}
+
+void TestBoxFormat::scanStopsAtDamage()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, soundFrames);
+    qint64 expectedEnd = 0;
+    bool contiguous = true;
+    const auto scan = BoxFrames::scan(file, [&](const BoxFrames::Frame &frame) {
+        contiguous = contiguous && frame.offset == expectedEnd;
+        expectedEnd += frame.length;
+        ByteReader reader(frame.value);
+        return BoxCodec<Ticket>::read(reader).has_value();
+    });
+    QVERIFY(contiguous);
+    QCOMPARE(scan.frameCount, soundFrames);
+    QCOMPARE(scan.validEnd, expectedEnd);
+    QVERIFY(!scan.stoppedByCaller);
+}
+
+void TestBoxFormat::keysOrder()
+{
+    // Integer keys first, then texts by UTF-16 code units (upper case before lower case).
+    QList<BoxKey> keys = {BoxKey(QStringLiteral("b")),
+                          BoxKey(QStringLiteral("B")),
+                          BoxKey(10u),
+                          BoxKey(QStringLiteral("T-10")),
+                          BoxKey(2u),
+                          BoxKey(QStringLiteral("T-9")),
+                          BoxKey(QString(QChar(0xE9)))};
+    std::sort(keys.begin(), keys.end());
+    QStringList shown;
+    for (const BoxKey &key : keys)
+        shown.append(key.toString());
+    QCOMPARE(shown,
+             QStringList({QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("B"),
+                          QStringLiteral("T-10"), QStringLiteral("T-9"), QStringLiteral("b"),
+                          QString(QChar(0xE9))}));
+}
+
+QTEST_GUILESS_MAIN(TestBoxFormat)
+#include "tst_box_format.moc"
