@@ -2,6 +2,8 @@
 
 #include "i18n/language_controller.h"
 #include "notifier.h"
+#include "selling/basket.h"
+#include "records/account.h"
 #include "records/local_user.h"
 #include "records/product.h"
 #include "records/project.h"
@@ -19,6 +21,8 @@ namespace Tillbook {
 class Session
 {
 public:
+    // The signed-in account; nothing while nobody is signed in.
+    std::optional<Account> currentAccount;
     // Sign-in values: set when a project is entered, cleared at logout.
     std::optional<LocalUser> currentLocalUser;
     std::optional<UserProject> currentMembership;
@@ -37,6 +41,16 @@ public:
     QList<Product> allProducts;
     // The product page's list.
     Notifier<QList<Product>> searchQuery;
+
+    // The two baskets live for the whole run; nothing but selling empties them.
+    Basket saleBasket;
+    Basket purchaseBasket;
+
+    // Tickets wait in the upload queue: the user panel shows it.
+    Notifier<bool> isNewTicketAvailable{false};
+    // A printer is chosen (or connected) and its name.
+    Notifier<bool> connected{false};
+    QString cablePrinterName;
 
     // Memberships of the project's other users.
     QList<UserProject> otherUserData;

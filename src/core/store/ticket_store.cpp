@@ -119,23 +119,24 @@ Expected<QList<Ticket>> TicketStore::getActiveTicketsBetween(const QDateTime &st
     return between(start, end, true);
 }
 
-Expected<std::optional<LowStockNotice>>
-TicketStore::checkLowStock(const Translator &translator) const
+Expected<std::optional<Notice>> TicketStore::checkLowStock(const Translator &translator) const
 {
-    using Notice = std::optional<LowStockNotice>;
+    using MaybeNotice = std::optional<Notice>;
     const auto tickets = getAllActiveTickets();
     if (!tickets)
-        return Expected<Notice>::failure(tickets.error());
+        return Expected<MaybeNotice>::failure(tickets.error());
     const auto low = m_products.getActiveLowStockProductsForStock(*tickets);
     if (!low)
-        return Expected<Notice>::failure(low.error());
+        return Expected<MaybeNotice>::failure(low.error());
     if (low->isEmpty())
-        return Notice();
-    LowStockNotice notice;
+        return MaybeNotice();
+    Notice notice;
+    notice.durationMs = 4000;
+    notice.background = AppColors::orangeColor();
     notice.title = translator.trans(AppStrings::Low_stock) + QStringLiteral(" : ");
     notice.message = QString::number(low->size()) + QLatin1Char(' ')
         + translator.trans(AppStrings::Products_low_stock);
-    return Notice(notice);
+    return MaybeNotice(notice);
 }
 
 } // namespace Tillbook

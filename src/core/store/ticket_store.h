@@ -4,7 +4,7 @@
 #include "records/project.h"
 #include "records/result.h"
 #include "records/ticket.h"
-#include "theme/app_colors.h"
+#include "session/notice.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -20,15 +20,6 @@ class Session;
 class Translator;
 template<typename Record>
 class Box;
-
-// What the low-stock notice says after a sale or purchase.
-struct LowStockNotice
-{
-    QString title;
-    QString message;
-    int durationMs = 4000;
-    ColorPair background = AppColors::orangeColor();
-};
 
 // The tickets of the open project's ticket box. Tickets are never removed: a cancelled ticket
 // stays stored with isDeleted set and is left out of every "active" list.
@@ -51,9 +42,9 @@ public:
     Expected<QList<Ticket>> getActiveTicketsBetween(const QDateTime &start,
                                                     const QDateTime &end) const;
 
-    // The notice to show an administrator when active products are below the low-stock limit,
-    // or nothing when none is.
-    Expected<std::optional<LowStockNotice>> checkLowStock(const Translator &translator) const;
+    // The warning to show an administrator when active products are below the low-stock
+    // limit, or nothing when none is.
+    Expected<std::optional<Notice>> checkLowStock(const Translator &translator) const;
 
 private:
     Box<Ticket> *box() const;

@@ -302,7 +302,7 @@ void TestStores::lowStockNotice()
                  product(QStringLiteral("P-d"), 1), product(QStringLiteral("P-e"), 1, false)});
     notice = m_tickets->checkLowStock(translator);
     QVERIFY(notice && notice->has_value());
-    const LowStockNotice &shown = **notice;
+    const Notice &shown = **notice;
     QCOMPARE(shown.title, english->t(AppStrings::Low_stock, std::nullopt) + QStringLiteral(" : "));
     QCOMPARE(shown.message,
              QStringLiteral("3 ") + english->t(AppStrings::Products_low_stock, std::nullopt));
