@@ -16,6 +16,8 @@ public:
     Expected(T value)
         : m_value(std::move(value))
     { }
+    // Empty until assigned (containers of results need it): holds neither value nor message.
+    Expected() = default;
     static Expected failure(QString message)
     {
         Expected result;
@@ -34,8 +36,6 @@ public:
     T value() const { return *m_value; }
 
 private:
-    Expected() = default;
-
     std::optional<T> m_value;
     QString m_error;
 };

@@ -2,11 +2,12 @@
 
 #include "i18n/language_controller.h"
 #include "notifier.h"
-#include "selling/basket.h"
+#include "receipt/ticket_paper_setting.h"
 #include "records/account.h"
 #include "records/local_user.h"
 #include "records/product.h"
 #include "records/project.h"
+#include "selling/basket.h"
 
 #include <QList>
 #include <QString>
@@ -47,10 +48,16 @@ public:
     Basket purchaseBasket;
 
     // Tickets wait in the upload queue: the user panel shows it.
-    Notifier<bool> isNewTicketAvailable{false};
-    // A printer is chosen (or connected) and its name.
-    Notifier<bool> connected{false};
+    Notifier<bool> isNewTicketAvailable {false};
+    // A printer is chosen (or connected) and its name: an installed printer's name, or a
+    // network printer's address when the technology is "Tcp_Ip".
+    Notifier<bool> connected {false};
     QString cablePrinterName;
+    QString printerTechnology = QStringLiteral("Custom_Ticket");
+
+    // How receipts are printed: loaded at start-up, changed only by the printer settings dialog.
+    // One per installation, so logging out or switching projects keeps it.
+    TicketPaperSetting ticketPaperSetting;
 
     // Memberships of the project's other users.
     QList<UserProject> otherUserData;
