@@ -2,20 +2,36 @@
 // family of commands lives in its own file and is listed here once.
 #include "box_command.h"
 #include "command.h"
+#include "receipt_command.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 using namespace Tillbook::Cli;
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // Drawing a receipt preview needs fonts (a GUI application), but never a screen.
+    bool drawsPreview = false;
+    for (int index = 1; index < argc; ++index)
+        drawsPreview = drawsPreview || QByteArrayView(argv[index]).startsWith("--preview");
+    if (drawsPreview && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application = drawsPreview
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tillbook-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
 
     const QList<Command> families = {
         {QStringLiteral("box"), QStringLiteral("Read, check, fill and compact box files."),
          runBoxCommand},
+        {QStringLiteral("receipt"),
+         QStringLiteral("Build a ticket's receipt; write, print or preview it."),
+         runReceiptCommand},
+        {QStringLiteral("printers"), QStringLiteral("List the printers of the print service."),
+         runPrintersCommand},
     };
     QStringList arguments = QCoreApplication::arguments();
     arguments.first() = QCoreApplication::applicationName();

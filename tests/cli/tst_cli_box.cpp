@@ -1,3 +1,4 @@
+#include "cli_runner.h"
 #include "io/file_lock.h"
 #include "store/box_frames.h"
 #include "store/box_store.h"
@@ -7,41 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tillbook;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs tillbook-cli to its end. A crash or a sanitizer report gives exit code -1, so that it
-// never passes for one of the command's own failure codes.
-CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(TILLBOOK_CLI), arguments);
-    CliRun run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        process.kill();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit && !run.err.contains("Sanitizer")
-        && !run.err.contains("runtime error:"))
-        run.exitCode = process.exitCode();
-    return run;
-}
 
 QList<QJsonObject> jsonLines(const QByteArray &out)
 {
