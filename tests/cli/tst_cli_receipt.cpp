@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -105,6 +106,16 @@ void TestCliReceipt::bytesAsTheTillBuildsThem()
 
 void TestCliReceipt::preview()
 {
+    // LeakSanitizer's exit-time scan crashes in a sanitized build whose GUI application ran
+    // with a runtime folder (a fault of the scan, not of the program): no leak scan here.
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", "detect_leaks=0");
+    const auto restore = qScopeGuard([&] {
+        if (sanitizerOptions.isNull())
+            qunsetenv("ASAN_OPTIONS");
+        else
+            qputenv("ASAN_OPTIONS", sanitizerOptions);
+    });
     const QString png = m_dir.filePath(QStringLiteral("receipt.png"));
     const QString out = m_dir.filePath(QStringLiteral("receipt.bin"));
     const CliRun run

@@ -82,13 +82,15 @@ public:
     {
         QByteArray frames;
         frames.reserve(4096);
-        for (const auto &[key, record] : entries) {
-            const auto written = BoxFrames::append(frames, key, [&record](ByteWriter &writer) {
-                BoxCodec<Record>::write(writer, record);
-            });
+        for (const auto &entry : entries) {
+            const Record &record = entry.second;
+            const auto written
+                = BoxFrames::append(frames, entry.first, [&record](ByteWriter &writer) {
+                      BoxCodec<Record>::write(writer, record);
+                  });
             if (!written)
-                co_return Result::error(
-                    QStringLiteral("The key \"%1\" is longer than 255 bytes").arg(key.toString()));
+                co_return Result::error(QStringLiteral("The key \"%1\" is longer than 255 bytes")
+                                            .arg(entry.first.toString()));
         }
         // A local, not the parameter, goes into the lambda (see BoxBase::write).
         auto stored = std::make_shared<QList<std::pair<BoxKey, Record>>>(std::move(entries));

@@ -290,7 +290,8 @@ std::optional<BoxValue> ValueReader::value(int depth)
             return std::nullopt;
         }
         BoxValue::List list;
-        list.reserve(count);
+        // Reserve only a little: the count comes from the file and each element is large.
+        list.reserve(std::min<quint32>(count, 1024));
         for (quint32 index = 0; index < count; ++index) {
             auto element = value(depth + 1);
             if (!element)

@@ -1,0 +1,202 @@
+// Reads the JSON reports of the benchmark programs and prints the figures the targets speak
+// of, with the ratios between the stores and their peers.
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Figure
+{
+    double milliseconds = 0.0; // wall time
+    double cpuMilliseconds = 0.0; // process CPU time, all threads
+    QJsonObject run;
+};
+
+// "BoxOpen/box/min_time:1.000/repeats:3/process_time/real_time" is reported as "BoxOpen/box":
+// the options the benchmark library appends are left out.
+QString baseName(const QString &runName)
+{
+    QStringList parts = runName.split(QLatin1Char('/'));
+    parts.removeIf([](const QString &part) {
+        return part.contains(QLatin1Char(':')) || part == QLatin1StringView("process_time")
+            || part == QLatin1StringView("real_time");
+    });
+    return parts.join(QLatin1Char('/'));
+}
+
+// The medians of repeated runs, or the single run of the rest, by benchmark name.
+QHash<QString, Figure> readReports(const QStringList &paths, QTextStream &err)
+{
+    QHash<QString, Figure> figures;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            err << "cannot read " << path << Qt::endl;
+            continue;
+        }
+        const QJsonArray runs = QJsonDocument::fromJson(file.readAll())
+                                    .object()
+                                    .value(QLatin1StringView("benchmarks"))
+                                    .toArray();
+        for (const QJsonValue &value : runs) {
+            const QJsonObject run = value.toObject();
+            const QString name = baseName(run.value(QLatin1StringView("run_name")).toString());
+            const bool median = run.value(QLatin1StringView("aggregate_name")).toString()
+                == QLatin1StringView("median");
+            const bool single = run.value(QLatin1StringView("run_type")).toString()
+                    == QLatin1StringView("iteration")
+                && run.value(QLatin1StringView("repetitions")).toInt() <= 1;
+            if (run.value(QLatin1StringView("error_occurred")).toBool()) {
+                err << name << ": " << run.value(QLatin1StringView("error_message")).toString()
+                    << Qt::endl;
+                continue;
+            }
+            if (!median && !single)
+                continue;
+            const QString unit = run.value(QLatin1StringView("time_unit")).toString();
+            const double scale = unit == QLatin1StringView("ns") ? 1e-6
+                : unit == QLatin1StringView("us")                ? 1e-3
+                : unit == QLatin1StringView("s")                 ? 1e3
+                                                                 : 1.0;
+            figures.insert(name,
+                           {run.value(QLatin1StringView("real_time")).toDouble() * scale,
+                            run.value(QLatin1StringView("cpu_time")).toDouble() * scale, run});
+        }
+    }
+    return figures;
+}
+
+class Table
+{
+public:
+    explicit Table(QTextStream &out)
+        : m_out(out)
+    { }
+
+    void row(const QString &number, const QString &measure, const QString &figure,
+             const QString &target = {}, std::optional<bool> met = std::nullopt)
+    {
+        m_out << number.leftJustified(3) << measure.leftJustified(46) << figure.leftJustified(30)
+              << target.leftJustified(16)
+              << (met ? (*met ? QStringLiteral("yes") : QStringLiteral("NO")) : QString())
+              << Qt::endl;
+    }
+
+private:
+    QTextStream &m_out;
+};
+
+QString number(double value, int decimals)
+{
+    return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("n/a");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList paths;
+    for (int index = 1; index < argc; ++index)
+        paths.append(QString::fromLocal8Bit(argv[index]));
+    const QHash<QString, Figure> figures = readReports(paths, err);
+
+    const double missing = std::nan("");
+    auto time = [&](const char *name) {
+        const auto found = figures.constFind(QLatin1StringView(name));
+        return found == figures.constEnd() ? missing : found->milliseconds;
+    };
+    auto cpu = [&](const char *name) {
+        const auto found = figures.constFind(QLatin1StringView(name));
+        return found == figures.constEnd() ? missing : found->cpuMilliseconds;
+    };
+    // "wall (cpu)": the CPU time of all threads tells a busy machine from a slow program.
+    auto timeText = [&](const char *name, double scale, int decimals, const char *unit) -> QString {
+        return number(time(name) * scale, decimals) + QStringLiteral(" (")
+            + number(cpu(name) * scale, decimals) + QStringLiteral(") ") + QLatin1StringView(unit);
+    };
+    auto counter = [&](const char *name, const char *counterName) {
+        const auto found = figures.constFind(QLatin1StringView(name));
+        if (found == figures.constEnd() || !found->run.contains(QLatin1StringView(counterName)))
+            return missing;
+        return found->run.value(QLatin1StringView(counterName)).toDouble();
+    };
+    auto met = [](double value, bool holds) -> std::optional<bool> {
+        if (!std::isfinite(value))
+            return std::nullopt;
+        return holds;
+    };
+
+    Table table(out);
+    out << Qt::endl
+        << "Figures: medians of the repetitions, wall time (process CPU time)" << Qt::endl;
+    table.row(QStringLiteral("#"), QStringLiteral("measure"), QStringLiteral("figure"),
+              QStringLiteral("target"), std::nullopt);
+
+    const double boxOpen = time("BoxOpen/box");
+    const double sqliteRead = time("BoxOpen/sqlite_peer");
+    const double openRatio = sqliteRead / boxOpen;
+    const QString tickets = number(counter("BoxOpen/box", "tickets"), 0);
+    table.row(QStringLiteral("1"), QStringLiteral("open box of %1 tickets").arg(tickets),
+              timeText("BoxOpen/box", 1.0, 1, "ms"), QStringLiteral("<= 100 ms"),
+              met(boxOpen, boxOpen <= 100.0));
+    table.row(QStringLiteral("1"), QStringLiteral("SQLite peer: read the same tickets"),
+              timeText("BoxOpen/sqlite_peer", 1.0, 1, "ms"));
+    table.row(QStringLiteral("1"), QStringLiteral("SQLite time / box time"),
+              number(openRatio, 2) + QStringLiteral("x (")
+                  + number(cpu("BoxOpen/sqlite_peer") / cpu("BoxOpen/box"), 2)
+                  + QStringLiteral("x)"),
+              QStringLiteral(">= 2x"), met(openRatio, openRatio >= 2.0));
+    table.row(QStringLiteral("1"), QStringLiteral("box file / SQLite file"),
+              number(counter("BoxOpen/box", "file_MiB"), 1) + QStringLiteral(" / ")
+                  + number(counter("BoxOpen/sqlite_peer", "file_MiB"), 1) + QStringLiteral(" MiB"));
+
+    const double boxPut = time("DurableAppend/box_put") * 1000.0;
+    const double floor = time("DurableAppend/write_fdatasync_floor") * 1000.0;
+    const double sqliteInsert = time("DurableAppend/sqlite_insert_peer") * 1000.0;
+    const double appendRatio = boxPut / floor;
+    table.row(QStringLiteral("2"),
+              QStringLiteral("box put of one ticket (%1 bytes)")
+                  .arg(number(counter("DurableAppend/box_put", "frame_bytes"), 0)),
+              timeText("DurableAppend/box_put", 1000.0, 0, "us"));
+    table.row(QStringLiteral("2"), QStringLiteral("floor: write + fdatasync"),
+              timeText("DurableAppend/write_fdatasync_floor", 1000.0, 0, "us"));
+    table.row(QStringLiteral("2"), QStringLiteral("SQLite peer: INSERT + COMMIT (FULL)"),
+              timeText("DurableAppend/sqlite_insert_peer", 1000.0, 0, "us"));
+    table.row(QStringLiteral("2"), QStringLiteral("box time / floor time"),
+              number(appendRatio, 2) + QStringLiteral("x"), QStringLiteral("<= 1.5x"),
+              met(appendRatio, appendRatio <= 1.5));
+    table.row(QStringLiteral("2"), QStringLiteral("SQLite time / box time"),
+              number(sqliteInsert / boxPut, 2) + QStringLiteral("x"));
+
+    const double lowStock = time("LowStock/list");
+    table.row(QStringLiteral("3"),
+              QStringLiteral("low-stock list, %1 products (%2 found)")
+                  .arg(number(counter("LowStock/list", "products"), 0),
+                       number(counter("LowStock/list", "low_stock"), 0)),
+              timeText("LowStock/list", 1.0, 1, "ms"), QStringLiteral("<= 50 ms"),
+              met(lowStock, lowStock <= 50.0));
+    table.row(QStringLiteral("3"), QStringLiteral("of which derivedStocks over the lines"),
+              timeText("LowStock/derived_stocks_only", 1.0, 1, "ms"));
+
+    const char *memory = "ResidentMemory/box";
+    table.row(QStringLiteral("4"), QStringLiteral("resident before / after opening"),
+              number(counter(memory, "rss_before_MiB"), 1) + QStringLiteral(" / ")
+                  + number(counter(memory, "rss_after_MiB"), 1) + QStringLiteral(" MiB"));
+    table.row(QStringLiteral("4"), QStringLiteral("resident added by the open box"),
+              number(counter(memory, "rss_added_MiB"), 1) + QStringLiteral(" MiB (")
+                  + number(counter(memory, "bytes_per_ticket"), 0) + QStringLiteral(" B/ticket)"));
+    table.row(QStringLiteral("4"), QStringLiteral("resident peak while opening"),
+              number(counter(memory, "rss_peak_MiB"), 1) + QStringLiteral(" MiB"));
+    table.row(QStringLiteral("4"), QStringLiteral("box file"),
+              number(counter(memory, "file_MiB"), 1) + QStringLiteral(" MiB"));
+    return 0;
+}
