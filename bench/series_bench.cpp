@@ -26,8 +26,6 @@ using namespace Tillbook::Bench;
 
 namespace {
 
-const QString currencyLabel = QStringLiteral("DH");
-
 UserProject member(const QString &seller, bool isAdmin = false)
 {
     UserProject made;
@@ -38,6 +36,9 @@ UserProject member(const QString &seller, bool isAdmin = false)
     return made;
 }
 
+// A shop's box of 100,000 tickets with the dashboard's period of 30 days, in two shapes: every
+// ticket inside the period (the load the target speaks of), or a year of trade whose last 30
+// days hold about 8,600 of them.
 struct SeriesData
 {
     QTemporaryDir directory = makeDataDirectory();
@@ -54,22 +55,28 @@ struct SeriesData
     sqlite3 *peer = nullptr;
     sqlite3_stmt *peerQuery = nullptr;
 
-    SeriesData()
+    explicit SeriesData(bool wholeBoxInPeriod = true)
     {
         session.boxPrefix = QStringLiteral("owner_shop");
         session.currentMembership = member(QStringLiteral("owner"), true);
         for (const char *seller : {"amina", "karim", "sofia", "youssef"})
             session.otherUserData.append(member(QString::fromLatin1(seller)));
 
-        // The shop's tickets, spread evenly over the whole days of the period.
         QList<Ticket> tickets = TicketFactory(makeProducts(productCount())).take(ticketCount());
-        const qint64 first = period.start.date().startOfDay().toMSecsSinceEpoch();
-        const qint64 span = period.end.toMSecsSinceEpoch() - first;
-        for (qsizetype index = 0; index < tickets.size(); ++index) {
-            const qint64 stamp = first + span * index / tickets.size();
-            tickets[index].id = QStringLiteral("T-%1").arg(stamp);
-            tickets[index].dateTime = QDateTime::fromMSecsSinceEpoch(stamp, Qt::LocalTime);
-            tickets[index].updatedAt = QDateTime::fromMSecsSinceEpoch(stamp + 300, Qt::UTC);
+        if (wholeBoxInPeriod) {
+            // Spread evenly over the whole days of the period.
+            const qint64 first = period.start.date().startOfDay().toMSecsSinceEpoch();
+            const qint64 span = period.end.toMSecsSinceEpoch() - first;
+            for (qsizetype index = 0; index < tickets.size(); ++index) {
+                const qint64 stamp = first + span * index / tickets.size();
+                tickets[index].id = QStringLiteral("T-%1").arg(stamp);
+                tickets[index].dateTime = QDateTime::fromMSecsSinceEpoch(stamp, Qt::LocalTime);
+                tickets[index].updatedAt = QDateTime::fromMSecsSinceEpoch(stamp + 300, Qt::UTC);
+            }
+        } else {
+            // The period ends with the last ticket.
+            clock.setInstant(tickets.constLast().dateTime);
+            period = getDateRange(TimeRangeOption::last30Days, clock);
         }
         // Through the box and back from disk, as the dashboard finds them after an opening.
         fillTicketBox(boxes, ticketBoxName(session.boxPrefix), tickets);
@@ -81,6 +88,12 @@ struct SeriesData
         if (!generate(loaded, *list, session).isSuccess() || loaded.tickets.isEmpty())
             qFatal("No tickets in the period");
 
+        if (wholeBoxInPeriod)
+            openPeer(tickets);
+    }
+
+    void openPeer(const QList<Ticket> &tickets)
+    {
         const QString peerPath = directory.filePath(QStringLiteral("tickets.sqlite"));
         {
             SqliteTickets writer(peerPath);
@@ -111,10 +124,17 @@ struct SeriesData
     }
 };
 
-// What one rebuild of the dashboard computes: the period's tickets, then the four graphs.
-void generateAndGraph(benchmark::State &state, const TicketSource &source, const QString &user)
+struct YearOfTrade : SeriesData
 {
-    SeriesData &data = sharedFixture<SeriesData>();
+    YearOfTrade()
+        : SeriesData(false)
+    { }
+};
+
+// What one rebuild of the dashboard computes: the period's tickets, then the four graphs.
+void generateAndGraph(benchmark::State &state, SeriesData &data, const TicketSource &source,
+                      const QString &user)
+{
     DashboardData dashboard;
     dashboard.userSelection = user;
     dashboard.period = data.period;
@@ -125,7 +145,7 @@ void generateAndGraph(benchmark::State &state, const TicketSource &source, const
             state.SkipWithError(qPrintable(loaded.message));
             break;
         }
-        const QList<SalesGraph> graphs = buildGraphs(dashboard, true, currencyLabel);
+        const QList<SalesGraph> graphs = buildGraphs(dashboard, true, QStringLiteral("DH"));
         lines = graphs.constFirst().lines.size();
         benchmark::DoNotOptimize(graphs);
     }
@@ -137,22 +157,34 @@ void generateAndGraph(benchmark::State &state, const TicketSource &source, const
     state.counters["days"] = double(data.period.days.size());
 }
 
-void throughStore(benchmark::State &state, const char *user)
+SeriesData &inPeriod()
 {
-    SeriesData &data = sharedFixture<SeriesData>();
-    const StoreTicketSource source(data.store);
-    generateAndGraph(state, source, QString::fromLatin1(user));
+    return sharedFixture<SeriesData>();
 }
 
-void throughList(benchmark::State &state, const char *user)
+SeriesData &yearOfTrade()
 {
-    generateAndGraph(state, *sharedFixture<SeriesData>().list, QString::fromLatin1(user));
+    return sharedFixture<YearOfTrade>();
+}
+
+void throughStore(benchmark::State &state, SeriesData &(*fixture)(), const char *user)
+{
+    SeriesData &data = fixture();
+    const StoreTicketSource source(data.store);
+    generateAndGraph(state, data, source, QString::fromLatin1(user));
+}
+
+// The source the command-line report uses: instants worked out once, kept in order.
+void throughList(benchmark::State &state, SeriesData &(*fixture)(), const char *user)
+{
+    SeriesData &data = fixture();
+    generateAndGraph(state, data, *data.list, QString::fromLatin1(user));
 }
 
 // The ticket store's range query alone, to tell it from the series.
 void storeQueryOnly(benchmark::State &state)
 {
-    SeriesData &data = sharedFixture<SeriesData>();
+    SeriesData &data = inPeriod();
     const QDateTime first = startOfDay(data.period.start);
     const QDateTime last = endOfDay(data.period.end);
     for (auto _ : state) {
@@ -164,9 +196,9 @@ void storeQueryOnly(benchmark::State &state)
 // The four graphs from tickets already loaded.
 void graphsOnly(benchmark::State &state)
 {
-    const SeriesData &data = sharedFixture<SeriesData>();
+    const SeriesData &data = inPeriod();
     for (auto _ : state) {
-        const QList<SalesGraph> graphs = buildGraphs(data.loaded, true, currencyLabel);
+        const QList<SalesGraph> graphs = buildGraphs(data.loaded, true, QStringLiteral("DH"));
         benchmark::DoNotOptimize(graphs);
     }
     state.counters["tickets"] = double(data.loaded.tickets.size());
@@ -174,7 +206,7 @@ void graphsOnly(benchmark::State &state)
 
 void sqlitePeer(benchmark::State &state)
 {
-    SeriesData &data = sharedFixture<SeriesData>();
+    SeriesData &data = inPeriod();
     const qint64 after = startOfDay(data.period.start).toMSecsSinceEpoch() - 1000;
     const qint64 before = endOfDay(data.period.end).toMSecsSinceEpoch() + 1000;
     qint64 tickets = 0;
@@ -198,25 +230,25 @@ void sqlitePeer(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(throughStore, all, "All")
+BENCHMARK_CAPTURE(throughStore, all, inPeriod, "All")
     ->Name("Series/generate_store_all")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Repetitions(5);
-BENCHMARK_CAPTURE(throughStore, separate, "All_separate")
+BENCHMARK_CAPTURE(throughStore, separate, inPeriod, "All_separate")
     ->Name("Series/generate_store_separate")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Repetitions(5);
-BENCHMARK_CAPTURE(throughList, all, "All")
+BENCHMARK_CAPTURE(throughList, all, inPeriod, "All")
     ->Name("Series/generate_list_all")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Repetitions(5);
-BENCHMARK_CAPTURE(throughList, separate, "All_separate")
+BENCHMARK_CAPTURE(throughList, separate, inPeriod, "All_separate")
     ->Name("Series/generate_list_separate")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -236,6 +268,18 @@ BENCHMARK(graphsOnly)
     ->Repetitions(5);
 BENCHMARK(sqlitePeer)
     ->Name("Series/sqlite_peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(throughStore, year_all, yearOfTrade, "All")
+    ->Name("Series/year_generate_store_all")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(throughList, year_all, yearOfTrade, "All")
+    ->Name("Series/year_generate_list_all")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

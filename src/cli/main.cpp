@@ -3,6 +3,7 @@
 #include "box_command.h"
 #include "command.h"
 #include "receipt_command.h"
+#include "report_command.h"
 
 #include <QGuiApplication>
 
@@ -32,6 +33,9 @@ int main(int argc, char *argv[])
          runReceiptCommand},
         {QStringLiteral("printers"), QStringLiteral("List the printers of the print service."),
          runPrintersCommand},
+        {QStringLiteral("report"),
+         QStringLiteral("Sales, purchases, profit and tickets of a period, as JSON or CSV."),
+         runReportCommand},
     };
     QStringList arguments = QCoreApplication::arguments();
     arguments.first() = QCoreApplication::applicationName();

@@ -8,7 +8,11 @@ namespace Tillbook {
 
 void ManualClock::setProcessTimeZone(const QByteArray &ianaId)
 {
-    qputenv("TZ", ianaId);
+    // An empty TZ would mean UTC; no name means the system's own zone.
+    if (ianaId.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", ianaId);
     ::tzset();
 }
 

@@ -48,7 +48,8 @@ public:
     void setMSecsSinceEpoch(qint64 msecs) { m_msecs = msecs; }
     void advance(qint64 milliseconds) { m_msecs += milliseconds; }
 
-    // Sets TZ for the whole process; local date-times made afterwards use that zone.
+    // Sets TZ for the whole process; local date-times made afterwards use that zone. An empty
+    // name goes back to the system's zone.
     static void setProcessTimeZone(const QByteArray &ianaId);
 
 private:

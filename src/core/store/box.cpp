@@ -32,7 +32,8 @@ BoxBase::~BoxBase()
     }
 }
 
-QCoro::Task<Result> BoxBase::write(QByteArray frames, std::function<void()> apply)
+QCoro::Task<Result> BoxBase::write(QByteArray frames, BoxFile::EntryCounts change,
+                                   std::function<void()> apply)
 {
     if (m_closing || !m_file)
         co_return Result::error(QStringLiteral("The box \"%1\" is closed").arg(m_name));
@@ -48,9 +49,9 @@ QCoro::Task<Result> BoxBase::write(QByteArray frames, std::function<void()> appl
     };
     BoxFile *file = m_file.get();
     const QByteArray bytes = std::move(frames);
-    auto appending = runInBackground(m_ioPool, [file, bytes] {
+    auto appending = runInBackground(m_ioPool, [file, bytes, change] {
         Outcome result;
-        result.written = file->append(bytes, &result.error);
+        result.written = file->append(bytes, change, &result.error);
         return result;
     });
     const Outcome outcome = co_await appending;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace Tillbook {
 
@@ -36,7 +37,9 @@ protected:
 
     // Appends `frames` on the I/O thread; once it is on disk, and after every earlier write
     // was applied, runs `apply` to change memory. A failed write changes nothing.
-    QCoro::Task<Result> write(QByteArray frames, std::function<void()> apply);
+    // `change` tells the file how the write changes its counts of keys.
+    QCoro::Task<Result> write(QByteArray frames, BoxFile::EntryCounts change,
+                              std::function<void()> apply);
 
 private:
     struct PendingWrite;
@@ -82,7 +85,18 @@ public:
     {
         QByteArray frames;
         frames.reserve(4096);
+        // Counted against what memory holds now; a write still under way may make it a little
+        // off, which only moves the next compaction.
+        BoxFile::EntryCounts change;
+        std::set<BoxKey> added;
         for (const auto &entry : entries) {
+            if (m_values.count(entry.first) > 0 || added.count(entry.first) > 0) {
+                ++change.obsolete;
+            } else {
+                ++change.live;
+                if (entries.size() > 1)
+                    added.insert(entry.first);
+            }
             const Record &record = entry.second;
             const auto written
                 = BoxFrames::append(frames, entry.first, [&record](ByteWriter &writer) {
@@ -94,7 +108,7 @@ public:
         }
         // A local, not the parameter, goes into the lambda (see BoxBase::write).
         auto stored = std::make_shared<QList<std::pair<BoxKey, Record>>>(std::move(entries));
-        auto writing = write(std::move(frames), [this, stored] {
+        auto writing = write(std::move(frames), change, [this, stored] {
             for (auto &[key, record] : *stored)
                 m_values.insert_or_assign(std::move(key), std::move(record));
         });
@@ -108,7 +122,11 @@ public:
             co_return Result::error(
                 QStringLiteral("The key \"%1\" is longer than 255 bytes").arg(key.toString()));
         const BoxKey removed = key;
-        auto writing = write(std::move(frames), [this, removed] { m_values.erase(removed); });
+        BoxFile::EntryCounts change;
+        if (m_values.count(removed) > 0)
+            change = {-1, 1};
+        auto writing
+            = write(std::move(frames), change, [this, removed] { m_values.erase(removed); });
         co_return co_await writing;
     }
 

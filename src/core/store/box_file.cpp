@@ -4,6 +4,8 @@
 #include "io/file_lock.h"
 
 #include <QDir>
+#include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -49,6 +51,18 @@ bool BoxFile::openFrameFile(QString *error)
 
 bool BoxFile::open(const FrameHandler &onFrame, QString *error)
 {
+    m_countsKeys = true;
+    return openFile(onFrame, nullptr, error);
+}
+
+bool BoxFile::open(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error)
+{
+    m_countsKeys = false;
+    return openFile(onFrame, finish, error);
+}
+
+bool BoxFile::openFile(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error)
+{
     if (!QDir().mkpath(m_directory)) {
         if (error)
             *error = QStringLiteral("Cannot create the folder %1").arg(m_directory);
@@ -71,7 +85,8 @@ bool BoxFile::open(const FrameHandler &onFrame, QString *error)
     }
 
     m_report = {};
-    m_frames.clear();
+    m_keys.clear();
+    m_liveEntries = 0;
     m_deletedEntries = 0;
     // A compaction that did not finish leaves its file behind: the frame file is still whole
     // if it exists; otherwise the compaction file was complete and only the rename is missing.
@@ -101,12 +116,21 @@ bool BoxFile::open(const FrameHandler &onFrame, QString *error)
         }
     }
     QString frameError;
-    const BoxFrames::Scan scan = BoxFrames::scan(data, [&](const BoxFrames::Frame &frame) {
+    BoxFrames::Scan scan = BoxFrames::scan(data, [&](const BoxFrames::Frame &frame) {
         if (!onFrame(frame, &frameError))
             return false;
-        index(frame, 0);
+        if (m_countsKeys)
+            count(frame);
         return true;
     });
+    if (!scan.stoppedByCaller && finish) {
+        if (const std::optional<EntryCounts> counts = finish(&frameError)) {
+            m_liveEntries = counts->live;
+            m_deletedEntries = counts->obsolete;
+        } else {
+            scan.stoppedByCaller = true;
+        }
+    }
     if (m_size > 0 && copy.isEmpty())
         m_file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(data.data())));
     if (scan.stoppedByCaller) {
@@ -140,24 +164,25 @@ void BoxFile::close()
     m_lock.close();
 }
 
-void BoxFile::index(const BoxFrames::Frame &frame, qint64 base)
+void BoxFile::count(const BoxFrames::Frame &frame)
 {
     if (frame.isDeletion()) {
-        if (m_frames.remove(frame.key))
+        if (m_keys.remove(frame.key))
             ++m_deletedEntries;
-        return;
-    }
-    const FrameRef reference {base + frame.offset, frame.length};
-    const auto existing = m_frames.find(frame.key);
-    if (existing == m_frames.end()) {
-        m_frames.insert(frame.key, reference);
-    } else {
+    } else if (m_keys.contains(frame.key)) {
         ++m_deletedEntries;
-        *existing = reference;
+    } else {
+        m_keys.insert(frame.key);
     }
+    m_liveEntries = m_keys.size();
 }
 
 bool BoxFile::append(const QByteArray &frames, QString *error)
+{
+    return append(frames, {}, error);
+}
+
+bool BoxFile::append(const QByteArray &frames, EntryCounts change, QString *error)
 {
     if (!m_file.isOpen()) {
         if (error)
@@ -175,10 +200,15 @@ bool BoxFile::append(const QByteArray &frames, QString *error)
         m_file.resize(previousEnd);
         return false;
     }
-    BoxFrames::scan(frames, [&](const BoxFrames::Frame &frame) {
-        index(frame, previousEnd);
-        return true;
-    });
+    if (m_countsKeys) {
+        BoxFrames::scan(frames, [&](const BoxFrames::Frame &frame) {
+            count(frame);
+            return true;
+        });
+    } else {
+        m_liveEntries = std::max<qint64>(0, m_liveEntries + change.live);
+        m_deletedEntries += change.obsolete;
+    }
     m_size = previousEnd + frames.size();
     if (needsCompaction()) {
         QString compactionError;
@@ -193,18 +223,51 @@ bool BoxFile::needsCompaction() const
 {
     if (m_deletedEntries <= compactionMinimumDeleted)
         return false;
-    return m_frames.isEmpty()
-        || double(m_deletedEntries) / double(m_frames.size()) > compactionMinimumRatio;
+    return m_liveEntries == 0
+        || double(m_deletedEntries) / double(m_liveEntries) > compactionMinimumRatio;
 }
 
 bool BoxFile::compact(QString *error)
 {
-    std::vector<std::pair<BoxKey, FrameRef>> live;
-    live.reserve(m_frames.size());
-    for (auto frame = m_frames.cbegin(); frame != m_frames.cend(); ++frame)
-        live.emplace_back(frame.key(), frame.value());
-    std::sort(live.begin(), live.end(), [](const auto &left, const auto &right) {
-        return left.second.offset < right.second.offset;
+    // Compaction is rare: the live frames are found again in the file rather than indexed
+    // while opening and writing.
+    QByteArray copy;
+    QByteArrayView data;
+    uchar *mapped = nullptr;
+    if (m_size > 0) {
+        mapped = m_file.map(0, m_size);
+        if (mapped) {
+            data = QByteArrayView(reinterpret_cast<const char *>(mapped), m_size);
+        } else {
+            if (m_file.seek(0))
+                copy = m_file.read(m_size);
+            if (copy.size() != m_size) {
+                if (error)
+                    *error = QStringLiteral("Could not compact box: Unexpected EOF.");
+                return false;
+            }
+            data = copy;
+        }
+    }
+    auto unmap = qScopeGuard([&] {
+        if (mapped)
+            m_file.unmap(mapped);
+    });
+    QHash<BoxKey, FrameRef> latest;
+    BoxFrames::scan(data, [&latest](const BoxFrames::Frame &frame) {
+        if (frame.isDeletion())
+            latest.remove(frame.key);
+        else
+            latest.insert(frame.key, FrameRef {frame.offset, frame.length});
+        return true;
+    });
+    std::vector<FrameRef> live;
+    live.reserve(latest.size());
+    for (auto frame = latest.cbegin(); frame != latest.cend(); ++frame)
+        live.push_back(frame.value());
+    latest.clear();
+    std::sort(live.begin(), live.end(), [](const FrameRef &left, const FrameRef &right) {
+        return left.offset < right.offset;
     });
 
     QFile target(compactionPath());
@@ -224,35 +287,14 @@ bool BoxFile::compact(QString *error)
 
     QByteArray output;
     output.reserve(compactionBufferSize);
-    QByteArray input(compactionBufferSize, Qt::Uninitialized);
-    qint64 newOffset = 0;
-    QHash<BoxKey, FrameRef> moved;
-    moved.reserve(qsizetype(live.size()));
-    for (const auto &[key, frame] : live) {
-        if (!m_file.seek(frame.offset))
-            return fail(QStringLiteral("Could not compact box: Unexpected EOF."));
+    for (const FrameRef &frame : live) {
         if (output.size() + frame.length > compactionBufferSize && !output.isEmpty()) {
             if (target.write(output) != output.size())
                 return fail(QStringLiteral("Cannot write %1: %2")
                                 .arg(compactionPath(), target.errorString()));
             output.clear();
         }
-        qint64 remaining = frame.length;
-        while (remaining > 0) {
-            const qint64 chunk = std::min<qint64>(remaining, compactionBufferSize);
-            if (m_file.read(input.data(), chunk) != chunk)
-                return fail(QStringLiteral("Could not compact box: Unexpected EOF."));
-            output.append(input.constData(), chunk);
-            remaining -= chunk;
-            if (output.size() >= compactionBufferSize) {
-                if (target.write(output) != output.size())
-                    return fail(QStringLiteral("Cannot write %1: %2")
-                                    .arg(compactionPath(), target.errorString()));
-                output.clear();
-            }
-        }
-        moved.insert(key, FrameRef {newOffset, frame.length});
-        newOffset += frame.length;
+        output.append(data.data() + frame.offset, frame.length);
     }
     if (!output.isEmpty() && target.write(output) != output.size())
         return fail(
@@ -261,6 +303,9 @@ bool BoxFile::compact(QString *error)
     if (!syncFile(target, &syncError))
         return fail(syncError);
     target.close();
+    unmap.dismiss();
+    if (mapped)
+        m_file.unmap(mapped);
 
     // The complete copy replaces the frame file in one rename, made durable by syncing the
     // folder; a crash before the rename leaves the old file, which opening prefers.
@@ -273,7 +318,7 @@ bool BoxFile::compact(QString *error)
     syncDirectory(m_directory);
     if (!openFrameFile(error))
         return false;
-    m_frames = std::move(moved);
+    m_liveEntries = qint64(live.size());
     m_deletedEntries = 0;
     return true;
 }

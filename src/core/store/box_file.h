@@ -4,17 +4,18 @@
 #include "box_key.h"
 
 #include <QFile>
-#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace Tillbook {
 
 // The files of one box: the append-only frame file, its lock file and the temporary
-// compaction file. Knows where every live key's latest frame lies, counts the obsolete frames
-// and compacts the file when they grow too many. Values are not its business: it hands their
-// bytes to the caller on opening and appends frames the caller encoded.
+// compaction file. Counts the live keys and the obsolete frames and compacts the file when the
+// latter grow too many. Values are not its business: it hands their bytes to the caller on
+// opening and appends frames the caller encoded.
 //
 // Every write is synced to disk before it returns. All calls of one BoxFile must come from one
 // thread at a time (the box store runs them on its I/O thread).
@@ -48,6 +49,14 @@ public:
 
     using FrameHandler = std::function<bool(const BoxFrames::Frame &frame, QString *error)>;
 
+    // How many keys are live and how many frames are obsolete, or how a write changes them.
+    struct EntryCounts
+    {
+        qint64 live = 0;
+        qint64 obsolete = 0;
+    };
+    using ScanFinisher = std::function<std::optional<EntryCounts>(QString *error)>;
+
     BoxFile(QString directory, QString name);
     ~BoxFile();
     BoxFile(const BoxFile &) = delete;
@@ -61,31 +70,45 @@ public:
     // frames included, to `onFrame`, whose failure fails the opening and leaves the file
     // untouched) and cuts off a damaged tail.
     bool open(const FrameHandler &onFrame, QString *error);
+    // The same for a caller that keeps every value in memory and so knows which keys exist:
+    // once every frame went to `onFrame`, and while their bytes are still readable, `finish`
+    // completes the reading and returns the counts (or nothing, failing the opening like
+    // `onFrame`). The file then keeps no set of keys: later writes bring their own counts.
+    bool open(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error);
     bool isOpen() const { return m_file.isOpen(); }
     void close();
 
     // Appends frames encoded with BoxFrames::append in one write and syncs them. On failure
     // the file is cut back to its previous end and nothing changes.
     bool append(const QByteArray &frames, QString *error);
+    // The same when the caller counts the keys: `change` says how many keys the frames add
+    // (negative when they remove some) and how many frames they make obsolete. The counts only
+    // decide when to compact, and compaction finds the live frames in the file itself.
+    bool append(const QByteArray &frames, EntryCounts change, QString *error);
 
-    // Copies the live frames into a new file that then replaces the old one.
+    // Copies the live frames (the latest frame of every key not deleted since) into a new
+    // file that then replaces the old one.
     bool compact(QString *error);
     bool needsCompaction() const;
 
     const OpenReport &openReport() const { return m_report; }
     qint64 deletedEntries() const { return m_deletedEntries; }
-    qint64 liveEntries() const { return m_frames.size(); }
+    qint64 liveEntries() const { return m_liveEntries; }
     qint64 fileSize() const { return m_size; }
 
 private:
-    void index(const BoxFrames::Frame &frame, qint64 base);
+    bool openFile(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error);
+    void count(const BoxFrames::Frame &frame);
     bool openFrameFile(QString *error);
 
     QString m_directory;
     QString m_name;
     QFile m_file;
     QFile m_lock;
-    QHash<BoxKey, FrameRef> m_frames;
+    // The live keys, when the caller does not count them.
+    QSet<BoxKey> m_keys;
+    bool m_countsKeys = false;
+    qint64 m_liveEntries = 0;
     qint64 m_deletedEntries = 0;
     qint64 m_size = 0;
     OpenReport m_report;

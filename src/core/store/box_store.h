@@ -10,7 +10,11 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace Tillbook {
 
@@ -67,6 +71,14 @@ private:
         typename Box<Record>::Values values;
     };
 
+    // Decodes the frames of a box being opened (in two halves on two threads when there are
+    // many) and applies them in file order to `values`. Fails on the first frame, in file
+    // order, that does not hold a `Record`.
+    template<typename Record>
+    static std::optional<BoxFile::EntryCounts>
+    decodeFrames(const std::vector<BoxFrames::Frame> &frames, typename Box<Record>::Values &values,
+                 QString *error);
+
     QString m_directory;
     QThreadPool m_ioPool;
     QHash<QString, std::shared_ptr<BoxBase>> m_boxes;
@@ -90,26 +102,18 @@ QCoro::Task<Result> BoxStore::openBox(QString name)
 
     auto file = std::make_unique<BoxFile>(m_directory, name);
     BoxFile *filePointer = file.get();
-    // Reading and decoding a large box takes a while: it happens on the I/O thread, and the
-    // decoded values come back in one piece.
+    // Reading and decoding a large box takes a while: it happens on the I/O thread, helped by
+    // a second one, and the decoded values come back in one piece.
     auto loading = runInBackground(m_ioPool, [filePointer] {
         auto result = std::make_shared<Loaded<Record>>();
-        auto &values = result->values;
+        std::vector<BoxFrames::Frame> frames;
         result->opened = filePointer->open(
-            [&values](const BoxFrames::Frame &frame, QString *error) {
-                if (frame.isDeletion()) {
-                    values.erase(frame.key);
-                    return true;
-                }
-                ByteReader reader(frame.value);
-                auto record = BoxCodec<Record>::read(reader, error);
-                if (!record) {
-                    *error = QStringLiteral("key \"%1\": %2").arg(frame.key.toString(), *error);
-                    return false;
-                }
-                // Keys mostly arrive in order (ids grow with time): hint at the end.
-                values.insert_or_assign(values.end(), frame.key, std::move(*record));
+            [&frames](const BoxFrames::Frame &frame, QString *) {
+                frames.push_back(frame);
                 return true;
+            },
+            [&frames, &result](QString *error) {
+                return decodeFrames<Record>(frames, result->values, error);
             },
             &result->error);
         return result;
@@ -127,6 +131,92 @@ QCoro::Task<Result> BoxStore::openBox(QString name)
     m_opening.remove(name);
     pending->done.set();
     co_return pending->result;
+}
+
+template<typename Record>
+std::optional<BoxFile::EntryCounts>
+BoxStore::decodeFrames(const std::vector<BoxFrames::Frame> &frames,
+                       typename Box<Record>::Values &values, QString *error)
+{
+    using Values = typename Box<Record>::Values;
+    // What a run of frames leaves: its values, the keys its last word on was a deletion, and
+    // how many of its frames it made obsolete.
+    struct Decoded
+    {
+        Values values;
+        std::set<BoxKey> deleted;
+        qint64 obsolete = 0;
+        qsizetype failedAt = -1;
+        QString error;
+    };
+    const auto decode = [&frames](std::size_t begin, std::size_t end) {
+        Decoded decoded;
+        BoxTextPool pool;
+        for (std::size_t index = begin; index < end; ++index) {
+            const BoxFrames::Frame &frame = frames[index];
+            if (frame.isDeletion()) {
+                if (decoded.values.erase(frame.key) > 0)
+                    ++decoded.obsolete;
+                decoded.deleted.insert(frame.key);
+                continue;
+            }
+            ByteReader reader(frame.value);
+            // The key of a ticket is its id: hold the text once.
+            const QString keyText = frame.key.text();
+            pool.setKey(frame.key.isText() ? &keyText : nullptr);
+            auto record = BoxCodec<Record>::readPooled(reader, &decoded.error, &pool);
+            pool.setKey(nullptr);
+            if (!record) {
+                decoded.failedAt = qsizetype(index);
+                break;
+            }
+            if (!decoded.deleted.empty())
+                decoded.deleted.erase(frame.key);
+            // Keys mostly arrive in order (ids grow with time): most go at the end.
+            Values &held = decoded.values;
+            if (held.empty() || std::prev(held.end())->first < frame.key)
+                held.emplace_hint(held.end(), frame.key, std::move(*record));
+            else if (!held.insert_or_assign(frame.key, std::move(*record)).second)
+                ++decoded.obsolete;
+        }
+        return decoded;
+    };
+    // Below this, a second thread costs more than it saves.
+    constexpr std::size_t parallelMinimum = 4096;
+    const std::size_t middle = frames.size() >= parallelMinimum ? frames.size() / 2 : 0;
+    std::future<Decoded> firstHalf;
+    if (middle > 0)
+        firstHalf = std::async(std::launch::async, decode, std::size_t(0), middle);
+    Decoded second = decode(middle, frames.size());
+    Decoded first = middle > 0 ? firstHalf.get() : Decoded {};
+
+    for (const Decoded *half : {&first, &second}) {
+        if (half->failedAt >= 0) {
+            *error = QStringLiteral("key \"%1\": %2")
+                         .arg(frames[std::size_t(half->failedAt)].key.toString(), half->error);
+            return std::nullopt;
+        }
+    }
+    // The second half comes later in the file: its deletions and values win. Its nodes are
+    // joined by the first half's in one ordered walk, without copying a value.
+    BoxFile::EntryCounts counts;
+    counts.obsolete = first.obsolete + second.obsolete;
+    for (const BoxKey &key : second.deleted)
+        counts.obsolete += qint64(first.values.erase(key));
+    Values &joined = second.values;
+    auto next = joined.begin();
+    while (!first.values.empty()) {
+        auto node = first.values.extract(first.values.begin());
+        while (next != joined.end() && next->first < node.key())
+            ++next;
+        if (next != joined.end() && next->first == node.key())
+            ++counts.obsolete;
+        else
+            joined.insert(next, std::move(node));
+    }
+    values = std::move(joined);
+    counts.live = qint64(values.size());
+    return counts;
 }
 
 } // namespace Tillbook

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace Tillbook {
 
@@ -333,6 +335,326 @@ std::optional<Record> readRecordValue(ByteReader &reader, QString *error, const 
     return std::nullopt;
 }
 
+// Direct reading of the records the typed boxes hold, straight into their structs: opening a
+// large box spends most of its time here. It reads only the common shape (known field numbers,
+// the expected types); on anything else, damage included, it gives up and the general reader
+// above decodes the value again, so both always agree on the value and on the message.
+class DirectReader
+{
+public:
+    DirectReader(const ByteReader &reader, BoxTextPool *pool)
+        : m_reader(reader)
+        , m_pool(pool)
+    { }
+
+    const ByteReader &reader() const { return m_reader; }
+
+    bool code(quint8 expected) { return m_reader.u8() == expected && !m_reader.failed(); }
+
+    bool text(QString &out, bool intern)
+    {
+        if (!code(BoxTypeCode::text))
+            return false;
+        const quint32 length = m_reader.u32();
+        const QByteArrayView bytes = m_reader.bytes(length);
+        if (m_reader.failed())
+            return false;
+        out = intern && m_pool ? m_pool->text(bytes) : QString::fromUtf8(bytes);
+        return true;
+    }
+    bool id(QString &out)
+    {
+        if (!code(BoxTypeCode::text))
+            return false;
+        const quint32 length = m_reader.u32();
+        const QByteArrayView bytes = m_reader.bytes(length);
+        if (m_reader.failed())
+            return false;
+        out = m_pool ? m_pool->id(bytes) : QString::fromUtf8(bytes);
+        return true;
+    }
+    bool optionalText(std::optional<QString> &out, bool intern)
+    {
+        const quint8 typeCode = peek();
+        if (typeCode == BoxTypeCode::null) {
+            m_reader.u8();
+            out.reset();
+            return !m_reader.failed();
+        }
+        QString value;
+        if (!text(value, intern))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    bool real(double &out)
+    {
+        const quint8 typeCode = m_reader.u8();
+        const double number = m_reader.f64();
+        if (m_reader.failed())
+            return false;
+        if (typeCode == BoxTypeCode::real) {
+            out = number;
+            return true;
+        }
+        // A whole number stored with the integer code reads as the general reader reads it.
+        if (typeCode != BoxTypeCode::integer || !std::isfinite(number)
+            || std::fabs(number) > 9.2e18)
+            return false;
+        out = double(qint64(number));
+        return true;
+    }
+    bool optionalReal(std::optional<double> &out)
+    {
+        if (peek() == BoxTypeCode::null) {
+            m_reader.u8();
+            out.reset();
+            return !m_reader.failed();
+        }
+        double value = 0.0;
+        if (!real(value))
+            return false;
+        out = value;
+        return true;
+    }
+    bool boolean(bool &out)
+    {
+        if (!code(BoxTypeCode::boolean))
+            return false;
+        out = m_reader.u8() != 0;
+        return !m_reader.failed();
+    }
+    bool dateTime(QDateTime &out)
+    {
+        if (!code(BoxTypeCode::dateTime))
+            return false;
+        const double milliseconds = m_reader.f64();
+        const quint8 utc = m_reader.u8();
+        if (m_reader.failed() || !std::isfinite(milliseconds)
+            || std::fabs(milliseconds) > maximumMilliseconds)
+            return false;
+        out = QDateTime::fromMSecsSinceEpoch(qint64(milliseconds),
+                                             utc == 1 ? Qt::UTC : Qt::LocalTime);
+        return true;
+    }
+    bool operationType(OperationType &out)
+    {
+        if (!code(BoxTypeCode::firstRecord + quint8(BoxTypeId::OperationType)))
+            return false;
+        out = m_reader.u8() == 1 ? OperationType::sell : OperationType::buy;
+        return !m_reader.failed();
+    }
+    bool unitType(UnitType &out)
+    {
+        if (!code(BoxTypeCode::firstRecord + quint8(BoxTypeId::UnitType)))
+            return false;
+        const quint8 byte = m_reader.u8();
+        out = byte < enumCount<UnitType>() ? UnitType(byte) : UnitType::kg;
+        return !m_reader.failed();
+    }
+
+    bool ticketItem(TicketItem &item)
+    {
+        if (!code(BoxTypeCode::firstRecord + quint8(BoxTypeId::TicketItem)))
+            return false;
+        const quint8 count = m_reader.u8();
+        unsigned present = 0;
+        for (int index = 0; index < count; ++index) {
+            const quint8 number = m_reader.u8();
+            bool read = false;
+            switch (number) {
+            case 0:
+                read = text(item.productId, true);
+                break;
+            case 1:
+                read = text(item.unite, true);
+                break;
+            case 2:
+                read = text(item.title, true);
+                break;
+            case 3:
+                read = real(item.unitPrice);
+                break;
+            case 4:
+                read = real(item.quantity);
+                break;
+            default:
+                break;
+            }
+            if (!read)
+                return false;
+            present |= 1u << number;
+        }
+        return !m_reader.failed() && present == 0x1f;
+    }
+
+    bool ticket(Ticket &ticket)
+    {
+        if (!code(BoxTypeCode::firstRecord + quint8(BoxTypeId::Ticket)))
+            return false;
+        const quint8 count = m_reader.u8();
+        unsigned present = 0;
+        for (int index = 0; index < count; ++index) {
+            const quint8 number = m_reader.u8();
+            bool read = false;
+            switch (number) {
+            case 0:
+                read = id(ticket.id);
+                break;
+            case 1:
+                read = dateTime(ticket.dateTime);
+                break;
+            case 2:
+                read = operationType(ticket.operationType);
+                break;
+            case 3:
+                read = ticketItems(ticket.items);
+                break;
+            case 4:
+                read = real(ticket.totalPrice);
+                break;
+            case 5:
+                read = optionalText(ticket.userId, true);
+                break;
+            case 6:
+                read = optionalText(ticket.notes, false);
+                break;
+            case 7:
+                read = optionalText(ticket.paymentMethod, true);
+                break;
+            case 8:
+                read = real(ticket.totalProfit);
+                break;
+            case 9:
+                read = dateTime(ticket.updatedAt);
+                break;
+            case 10:
+                // Tickets written before cancelling existed have no field 10, or a null one.
+                if (peek() == BoxTypeCode::null) {
+                    m_reader.u8();
+                    ticket.isDeleted = false;
+                    read = !m_reader.failed();
+                } else {
+                    read = boolean(ticket.isDeleted);
+                }
+                break;
+            default:
+                break;
+            }
+            if (!read)
+                return false;
+            present |= 1u << number;
+        }
+        constexpr unsigned required = 0x31f; // fields 0 to 4, 8 and 9
+        return !m_reader.failed() && (present & required) == required;
+    }
+
+    bool product(Product &product)
+    {
+        if (!code(BoxTypeCode::firstRecord + quint8(BoxTypeId::Product)))
+            return false;
+        const quint8 count = m_reader.u8();
+        unsigned present = 0;
+        for (int index = 0; index < count; ++index) {
+            const quint8 number = m_reader.u8();
+            bool read = false;
+            switch (number) {
+            case 0:
+                read = optionalText(product.id, false);
+                break;
+            case 1:
+                read = text(product.title, false);
+                break;
+            case 2:
+                read = unitType(product.unit);
+                break;
+            case 3:
+                read = real(product.buyPrice);
+                break;
+            case 4:
+                read = real(product.sellPrice);
+                break;
+            case 5:
+                read = text(product.barcode, false);
+                break;
+            case 6:
+                read = text(product.imageUrl, false);
+                break;
+            case 7:
+                read = optionalReal(product.stock);
+                break;
+            case 8:
+                read = optionalText(product.description, false);
+                break;
+            case 9:
+                read = optionalText(product.category, true);
+                break;
+            case 10:
+                read = dateTime(product.dateTime);
+                break;
+            case 11:
+                read = boolean(product.isActive);
+                break;
+            case 12:
+                read = boolean(product.hasExpiration);
+                break;
+            case 13:
+                read = dateTime(product.updatedAt);
+                break;
+            default:
+                break;
+            }
+            if (!read)
+                return false;
+            present |= 1u << number;
+        }
+        // Every field but the optional 0, 7, 8 and 9 must be there.
+        constexpr unsigned required = 0x3c7e;
+        return !m_reader.failed() && (present & required) == required;
+    }
+
+private:
+    quint8 peek() const
+    {
+        ByteReader copy = m_reader;
+        return copy.u8();
+    }
+
+    bool ticketItems(QList<TicketItem> &items)
+    {
+        if (!code(BoxTypeCode::list))
+            return false;
+        const quint32 count = m_reader.u32();
+        if (m_reader.failed() || count > quint64(m_reader.remaining()))
+            return false;
+        items.clear();
+        items.reserve(qsizetype(std::min<quint32>(count, 1024)));
+        for (quint32 index = 0; index < count; ++index) {
+            TicketItem item;
+            if (!ticketItem(item))
+                return false;
+            items.append(std::move(item));
+        }
+        return true;
+    }
+
+    ByteReader m_reader;
+    BoxTextPool *m_pool;
+};
+
+template<typename Record, typename ReadDirect>
+std::optional<Record> readRecord(ByteReader &reader, QString *error, BoxTextPool *pool,
+                                 ReadDirect readDirect, const char *name)
+{
+    DirectReader direct(reader, pool);
+    Record record;
+    if (readDirect(direct, record)) {
+        reader = direct.reader();
+        return record;
+    }
+    return readRecordValue<Record>(reader, error, name);
+}
+
 // Writing.
 
 void writeText(ByteWriter &writer, const QString &text)
@@ -463,14 +785,93 @@ std::optional<BoxValue> readBoxValue(ByteReader &reader, QString *error)
     return values.value();
 }
 
-std::optional<Ticket> readTicketValue(ByteReader &reader, QString *error)
+std::optional<Ticket> readTicketValue(ByteReader &reader, QString *error, BoxTextPool *pool)
+{
+    return readRecord<Ticket>(
+        reader, error, pool,
+        [](DirectReader &direct, Ticket &ticket) { return direct.ticket(ticket); }, "Ticket");
+}
+
+std::optional<Product> readProductValue(ByteReader &reader, QString *error, BoxTextPool *pool)
+{
+    return readRecord<Product>(
+        reader, error, pool,
+        [](DirectReader &direct, Product &product) { return direct.product(product); }, "Product");
+}
+
+std::optional<Ticket> readGeneralTicketValue(ByteReader &reader, QString *error)
 {
     return readRecordValue<Ticket>(reader, error, "Ticket");
 }
 
-std::optional<Product> readProductValue(ByteReader &reader, QString *error)
+std::optional<Product> readGeneralProductValue(ByteReader &reader, QString *error)
 {
     return readRecordValue<Product>(reader, error, "Product");
+}
+
+namespace {
+
+// FNV-1a: the texts are short, and a fixed seed keeps the table the same from run to run.
+quint64 textHash(QByteArrayView bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const char byte : bytes)
+        hash = (hash ^ quint8(byte)) * 0x100000001b3ull;
+    return hash;
+}
+
+} // namespace
+
+QString BoxTextPool::text(QByteArrayView utf8)
+{
+    // Long texts are rarely repeated: not worth a slot.
+    if (utf8.size() > maximumLength)
+        return QString::fromUtf8(utf8);
+    if ((qsizetype(m_entries.size()) + 1) * 2 > qsizetype(m_slots.size()))
+        grow();
+    const quint64 hash = textHash(utf8);
+    const std::string_view bytes(utf8.data(), size_t(utf8.size()));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+        Slot &entry = m_slots[slot];
+        if (entry.entry < 0) {
+            entry.hash = hash;
+            entry.entry = qsizetype(m_entries.size());
+            m_entries.push_back({std::string(bytes), QString::fromUtf8(utf8)});
+            return m_entries.back().text;
+        }
+        if (entry.hash == hash && m_entries[size_t(entry.entry)].bytes == bytes)
+            return m_entries[size_t(entry.entry)].text;
+    }
+}
+
+QString BoxTextPool::id(QByteArrayView utf8) const
+{
+    // Ids are ASCII: compare code unit by byte, and decode anything else.
+    if (m_key && m_key->size() == utf8.size()) {
+        const QChar *unit = m_key->constData();
+        bool same = true;
+        for (qsizetype index = 0; same && index < utf8.size(); ++index)
+            same = quint8(utf8[index]) < 0x80 && unit[index].unicode() == quint8(utf8[index]);
+        if (same)
+            return *m_key;
+    }
+    return QString::fromUtf8(utf8);
+}
+
+void BoxTextPool::grow()
+{
+    m_slots.assign(std::max<size_t>(1024, m_slots.size() * 2), Slot {});
+    const size_t mask = m_slots.size() - 1;
+    for (qsizetype index = 0; index < qsizetype(m_entries.size()); ++index) {
+        const quint64 hash
+            = textHash(QByteArrayView(m_entries[size_t(index)].bytes.data(),
+                                      qsizetype(m_entries[size_t(index)].bytes.size())));
+        size_t slot = size_t(hash) & mask;
+        while (m_slots[slot].entry >= 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = {hash, index};
+    }
 }
 
 void writeTicketValue(ByteWriter &writer, const Ticket &ticket)

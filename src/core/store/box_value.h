@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -55,9 +56,48 @@ struct BoxValue
 // "Not enough bytes available.".
 std::optional<BoxValue> readBoxValue(ByteReader &reader, QString *error);
 
-// Reads a value that must be a record of the given kind (used when opening a typed box).
-std::optional<Ticket> readTicketValue(ByteReader &reader, QString *error);
-std::optional<Product> readProductValue(ByteReader &reader, QString *error);
+// Gives one shared QString for every occurrence of the same UTF-8 bytes, so that the product
+// ids, units and titles repeated over thousands of ticket lines are held once. For one
+// thread; meant to live while a box is opened.
+class BoxTextPool
+{
+public:
+    static constexpr qsizetype maximumLength = 64;
+    QString text(QByteArrayView utf8);
+    // The text key of the value being read, or null: a record id of the same text shares it
+    // rather than being decoded again.
+    void setKey(const QString *key) { m_key = key; }
+    QString id(QByteArrayView utf8) const;
+
+private:
+    // Small slots, so that a probe stays in cache; the texts lie apart.
+    struct Slot
+    {
+        quint64 hash = 0;
+        qsizetype entry = -1;
+    };
+    struct Entry
+    {
+        std::string bytes;
+        QString text;
+    };
+    void grow();
+
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    const QString *m_key = nullptr;
+};
+
+// Reads a value that must be a record of the given kind (used when opening a typed box). With
+// a pool, repeated short texts are shared.
+std::optional<Ticket> readTicketValue(ByteReader &reader, QString *error,
+                                      BoxTextPool *pool = nullptr);
+std::optional<Product> readProductValue(ByteReader &reader, QString *error,
+                                        BoxTextPool *pool = nullptr);
+// The same through the general value reader only; the record readers above must agree with
+// them on every input, value and message alike.
+std::optional<Ticket> readGeneralTicketValue(ByteReader &reader, QString *error);
+std::optional<Product> readGeneralProductValue(ByteReader &reader, QString *error);
 
 void writeBoxValue(ByteWriter &writer, const BoxValue &value);
 void writeTicketValue(ByteWriter &writer, const Ticket &ticket);
@@ -74,6 +114,11 @@ struct BoxCodec<Ticket>
     {
         return readTicketValue(reader, error);
     }
+    // The same, sharing repeated texts through `pool`.
+    static std::optional<Ticket> readPooled(ByteReader &reader, QString *error, BoxTextPool *pool)
+    {
+        return readTicketValue(reader, error, pool);
+    }
     static void write(ByteWriter &writer, const Ticket &ticket)
     {
         writeTicketValue(writer, ticket);
@@ -87,6 +132,11 @@ struct BoxCodec<Product>
     {
         return readProductValue(reader, error);
     }
+    // The same, sharing repeated texts through `pool`.
+    static std::optional<Product> readPooled(ByteReader &reader, QString *error, BoxTextPool *pool)
+    {
+        return readProductValue(reader, error, pool);
+    }
     static void write(ByteWriter &writer, const Product &product)
     {
         writeProductValue(writer, product);
@@ -97,6 +147,10 @@ template<>
 struct BoxCodec<BoxValue>
 {
     static std::optional<BoxValue> read(ByteReader &reader, QString *error = nullptr)
+    {
+        return readBoxValue(reader, error);
+    }
+    static std::optional<BoxValue> readPooled(ByteReader &reader, QString *error, BoxTextPool *)
     {
         return readBoxValue(reader, error);
     }

@@ -6,6 +6,8 @@
 #include "user_boxes.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Tillbook {
 
@@ -49,12 +51,61 @@ double getAvailableStock(const Product &product, const QList<Ticket> &tickets)
 
 QHash<QString, double> derivedStocks(const QList<Ticket> &tickets)
 {
-    QHash<QString, double> stocks;
+    // Lines read from a box share the text of their product id, so most lines find their
+    // product by the address of that text in a small table; only a new address costs a lookup
+    // by value. Every product still sums its lines in ticket order, as one pass by value would.
+    struct Slot
+    {
+        const QChar *text = nullptr;
+        qsizetype product = -1;
+    };
+    std::vector<Slot> slots(1024);
+    qsizetype used = 0;
+    QHash<QString, qsizetype> productIndex;
+    std::vector<QString> productIds;
+    std::vector<double> sums;
+    const auto slotOf = [&slots](const QChar *text) {
+        const size_t mask = slots.size() - 1;
+        size_t slot = (quintptr(text) * 0x9e3779b97f4a7c15ull >> 20) & mask;
+        while (slots[slot].text && slots[slot].text != text)
+            slot = (slot + 1) & mask;
+        return slot;
+    };
     for (const Ticket &ticket : tickets) {
         const double sign = ticket.operationType == OperationType::buy ? 1.0 : -1.0;
-        for (const TicketItem &line : ticket.items)
-            stocks[line.productId] += sign * line.quantity;
+        for (const TicketItem &line : ticket.items) {
+            const QChar *text = line.productId.constData();
+            size_t slot = slotOf(text);
+            if (!slots[slot].text) {
+                const auto found = productIndex.constFind(line.productId);
+                qsizetype product;
+                if (found == productIndex.constEnd()) {
+                    product = qsizetype(productIds.size());
+                    productIndex.insert(line.productId, product);
+                    productIds.push_back(line.productId);
+                    sums.push_back(0.0);
+                } else {
+                    product = *found;
+                }
+                if ((used + 1) * 2 > qsizetype(slots.size())) {
+                    std::vector<Slot> old
+                        = std::exchange(slots, std::vector<Slot>(slots.size() * 2));
+                    for (const Slot &entry : old) {
+                        if (entry.text)
+                            slots[slotOf(entry.text)] = entry;
+                    }
+                    slot = slotOf(text);
+                }
+                slots[slot] = {text, product};
+                ++used;
+            }
+            sums[std::size_t(slots[slot].product)] += sign * line.quantity;
+        }
     }
+    QHash<QString, double> stocks;
+    stocks.reserve(qsizetype(productIds.size()));
+    for (std::size_t product = 0; product < productIds.size(); ++product)
+        stocks.insert(productIds[product], sums[product]);
     return stocks;
 }
 

@@ -130,6 +130,9 @@ private Q_SLOTS:
     void decodingRules();
     void decodingFailures_data();
     void decodingFailures();
+    void recordReadersAgreeWithGeneral_data();
+    void recordReadersAgreeWithGeneral();
+    void textPoolSharesRepeatedTexts();
     void scanStopsAtDamage_data();
     void scanStopsAtDamage();
     void keysOrder();
@@ -279,6 +282,160 @@ void TestBoxFormat::decodingFailures()
     QString error;
     QVERIFY(!decodeTicket(bytes, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestBoxFormat::recordReadersAgreeWithGeneral_data()
+{
+    // Ticket and product bytes through the record readers (with and without a text pool) and
+    // through the general reader only: the same value or the same message, and the same bytes
+    // consumed, for the common shape and for everything the record readers leave to the
+    // general one.
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = ticketBytes();
+    const auto replaced = [&whole](const QByteArray &from, const QByteArray &to) {
+        QByteArray bytes = whole;
+        bytes.replace(from, to);
+        return bytes;
+    };
+    const auto appended = [&whole](int extraFields, const QByteArray &fields) -> QByteArray {
+        QByteArray bytes = whole;
+        bytes[1] = char(11 + extraFields);
+        return bytes + fields;
+    };
+    const QByteArray integerCode(1, char(1));
+    QTest::newRow("whole, trailing bytes left") << whole + QByteArray("\x00\x07", 2);
+    QTest::newRow("ten fields") << ticketBytes(10);
+    QTest::newRow("nine fields") << ticketBytes(9);
+    QTest::newRow("cut short") << whole.left(whole.size() - 1);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("isDeleted null") << replaced(field(10, boolean(true)), field(10, null()));
+    QTest::newRow("isDeleted as a number")
+        << replaced(field(10, boolean(true)), field(10, real(1)));
+    QTest::newRow("integer code, fraction dropped")
+        << replaced(field(4, real(7.0)), field(4, integerCode + f64(7.75)));
+    QTest::newRow("integer code, out of range")
+        << replaced(field(4, real(7.0)), field(4, integerCode + f64(1e19)));
+    QTest::newRow("date out of range")
+        << replaced(field(9, dateTime(1714554000000, true)), field(9, dateTime(9e15, true)));
+    QTest::newRow("later duplicate of the wrong type") << appended(1, field(0, real(3)));
+    QTest::newRow("wrong type, then a right duplicate")
+        << appended(1, field(0, text("T-2")))
+               .replace(field(0, text("T-1714557600000")), field(0, real(3)));
+    QTest::newRow("lines given twice")
+        << appended(1, field(3, QByteArray(1, char(10)) + u32(2) + lineBytes() + lineBytes()));
+    QTest::newRow("unknown field holding a product")
+        << appended(1, field(20, QByteArray("\x24\x01", 2) + field(1, text("x"))));
+    QTest::newRow("a line that is not a line")
+        << replaced(QByteArray(1, char(10)) + u32(1) + lineBytes(),
+                    QByteArray(1, char(10)) + u32(1) + text("P-1"));
+    QTest::newRow("line missing its quantity")
+        << replaced(field(4, real(2.0)), QByteArray())
+               .replace(QByteArray("\x21\x05", 2), QByteArray("\x21\x04", 2));
+    QTest::newRow("line count past the bytes")
+        << replaced(QByteArray(1, char(10)) + u32(1), QByteArray(1, char(10)) + u32(100000));
+    QTest::newRow("operation byte 7")
+        << replaced(QByteArray("\x02\x20\x01", 3), QByteArray("\x02\x20\x07", 3));
+    QTest::newRow("a text, not a ticket") << text("T-1");
+    QTest::newRow("list count past the bytes") << QByteArray(40, char(10));
+
+    Product product;
+    product.id = QStringLiteral("P-1");
+    product.title = QStringLiteral("milk");
+    product.stock = 4.5;
+    product.category = QStringLiteral("dairy");
+    product.dateTime = QDateTime::fromMSecsSinceEpoch(1714557600000, Qt::LocalTime);
+    product.updatedAt = QDateTime::fromMSecsSinceEpoch(1714557600999, Qt::UTC);
+    QByteArray productBytes;
+    ByteWriter writer(productBytes);
+    writeProductValue(writer, product);
+    QTest::newRow("product") << productBytes;
+    QByteArray unknownUnit = productBytes;
+    unknownUnit.replace(QByteArray("\x02\x23\x02", 3), QByteArray("\x02\x23\x09", 3));
+    QTest::newRow("product, unit byte out of range") << unknownUnit;
+    QTest::newRow("product, cut short") << productBytes.left(productBytes.size() - 2);
+}
+
+void TestBoxFormat::recordReadersAgreeWithGeneral()
+{
+    QFETCH(QByteArray, bytes);
+    const auto compare = [&bytes](auto readRecord, auto readGeneral) {
+        BoxTextPool pool;
+        for (BoxTextPool *usedPool : {static_cast<BoxTextPool *>(nullptr), &pool}) {
+            ByteReader recordReader(bytes);
+            ByteReader generalReader(bytes);
+            QString recordError;
+            QString generalError;
+            const auto record = readRecord(recordReader, &recordError, usedPool);
+            const auto general = readGeneral(generalReader, &generalError);
+            QCOMPARE(record.has_value(), general.has_value());
+            if (record)
+                QCOMPARE(*record, *general);
+            QCOMPARE(recordError, generalError);
+            QCOMPARE(recordReader.remaining(), generalReader.remaining());
+            QCOMPARE(recordReader.failed(), generalReader.failed());
+        }
+    };
+    compare(readTicketValue, readGeneralTicketValue);
+    compare(readProductValue, readGeneralProductValue);
+    if (bytes.startsWith(char(36))) {
+        // Products compare by id only: check every field of the product read.
+        ByteReader reader(bytes);
+        ByteReader generalReader(bytes);
+        const auto record = readProductValue(reader, nullptr);
+        const auto general = readGeneralProductValue(generalReader, nullptr);
+        QCOMPARE(record.has_value(), general.has_value());
+        if (record) {
+            QCOMPARE(record->title, general->title);
+            QCOMPARE(record->unit, general->unit);
+            QCOMPARE(record->stock, general->stock);
+            QCOMPARE(record->category, general->category);
+            QCOMPARE(record->description, general->description);
+            QCOMPARE(record->dateTime, general->dateTime);
+            QCOMPARE(record->dateTime.timeSpec(), general->dateTime.timeSpec());
+            QCOMPARE(record->updatedAt.timeSpec(), general->updatedAt.timeSpec());
+            QCOMPARE(record->isActive, general->isActive);
+        }
+    }
+}
+
+void TestBoxFormat::textPoolSharesRepeatedTexts()
+{
+    BoxTextPool pool;
+    QByteArray bytes = ticketBytes(11);
+    const auto first = [&] {
+        ByteReader reader(bytes);
+        return readTicketValue(reader, nullptr, &pool);
+    }();
+    const auto second = [&] {
+        ByteReader reader(bytes);
+        return readTicketValue(reader, nullptr, &pool);
+    }();
+    QVERIFY(first && second);
+    QCOMPARE(*first, expectedTicket());
+    const TicketItem &line = first->items.constFirst();
+    QCOMPARE(line.title.constData(), second->items.constFirst().title.constData());
+    QCOMPARE(line.productId.constData(), second->items.constFirst().productId.constData());
+    // Different bytes get their own text; many texts make the pool grow without mixing them.
+    QStringList texts;
+    for (int index = 0; index < 500; ++index)
+        texts.append(pool.text(QByteArray(QByteArray("P-") + QByteArray::number(index))));
+    for (int index = 0; index < 500; ++index) {
+        const QString again = pool.text(QByteArray(QByteArray("P-") + QByteArray::number(index)));
+        QCOMPARE(again, QStringLiteral("P-%1").arg(index));
+        QCOMPARE(again.constData(), texts.at(index).constData());
+    }
+    QCOMPARE(pool.text(QByteArray("\xd8\xad\xd9\x84", 4)), QStringLiteral("\u062D\u0644"));
+
+    // An id equal to the frame's key shares the key's text; another id is read as it is.
+    for (const QString &key : {QStringLiteral("T-1714557600000"), QStringLiteral("T-1714557600001"),
+                               QStringLiteral("T-171455760000")}) {
+        pool.setKey(&key);
+        ByteReader reader(bytes);
+        const auto read = readTicketValue(reader, nullptr, &pool);
+        QVERIFY(read);
+        QCOMPARE(read->id, expectedTicket().id);
+        QCOMPARE(read->id.constData() == key.constData(), key == expectedTicket().id);
+    }
 }
 
 void TestBoxFormat::scanStopsAtDamage_data()

@@ -39,6 +39,11 @@ void writeAll(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+QByteArray textKeyBytes(const QByteArray &utf8)
+{
+    return QByteArray(1, char(1)) + QByteArray(1, char(utf8.size())) + utf8;
+}
+
 Result put(Box<Ticket> *box, const Ticket &ticket)
 {
     return QCoro::waitFor(box->put(ticket.id, ticket));
@@ -63,6 +68,8 @@ private Q_SLOTS:
     void damagedTailRecovered();
     void undecodableRecordFailsOpening();
     void compactsAtThe62ndStore();
+    void compactionCountsWhatOpeningFound();
+    void largeBoxAppliedInFileOrder();
     void writesKeepTheirOrder();
     void closedBoxRefusesWrites();
     void invalidNamesRefused_data();
@@ -231,6 +238,106 @@ void TestBoxStore::compactsAtThe62ndStore()
     QVERIFY(open(reopened, QStringLiteral("shop")).isSuccess());
     QCOMPARE(reopened.box<Ticket>(QStringLiteral("shop"))->get(QStringLiteral("T-1"))->totalPrice,
              122.0);
+}
+
+void TestBoxStore::compactionCountsWhatOpeningFound()
+{
+    // A file left with 61 obsolete frames of T-1 and a deleted T-3: the next store compacts,
+    // keeping the latest frame of each live key, in file order.
+    QByteArray frames;
+    const auto appendTicket = [&frames](const Ticket &ticket) {
+        const qsizetype start = frames.size();
+        BoxFrames::append(frames, BoxKey(ticket.id),
+                          [&ticket](ByteWriter &writer) { writeTicketValue(writer, ticket); });
+        return frames.mid(start);
+    };
+    Ticket first = makeTicket(QStringLiteral("T-1"));
+    QByteArray latestFirst;
+    for (int store = 1; store <= 62; ++store) {
+        first.totalPrice = store;
+        latestFirst = appendTicket(first);
+        if (store == 30)
+            appendTicket(makeTicket(QStringLiteral("T-3")));
+    }
+    BoxFrames::appendDeletion(frames, BoxKey(QStringLiteral("T-3")));
+    writeAll(framePath(QStringLiteral("shop")), frames);
+
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    QCOMPARE(box->size(), 1);
+    QCOMPARE(QFileInfo(framePath(QStringLiteral("shop"))).size(), frames.size());
+    const Ticket second = makeTicket(QStringLiteral("T-2"));
+    QVERIFY(put(box, second).isSuccess());
+    QByteArray secondFrame;
+    BoxFrames::append(secondFrame, BoxKey(second.id),
+                      [&second](ByteWriter &writer) { writeTicketValue(writer, second); });
+    QCOMPARE(readAll(framePath(QStringLiteral("shop"))).toHex(),
+             QByteArray(latestFirst + secondFrame).toHex());
+    QCOMPARE(box->get(QStringLiteral("T-1"))->totalPrice, 62.0);
+    QVERIFY(!box->get(QStringLiteral("T-3")));
+}
+
+void TestBoxStore::largeBoxAppliedInFileOrder()
+{
+    // Large enough to be decoded in two halves: a key written in the first half, rewritten
+    // and deleted in the second, and rewritten across the halves, ends as the file says.
+    constexpr int count = 6000;
+    QByteArray frames;
+    const auto appendTicket = [&frames](const Ticket &ticket) {
+        BoxFrames::append(frames, BoxKey(ticket.id),
+                          [&ticket](ByteWriter &writer) { writeTicketValue(writer, ticket); });
+    };
+    for (int index = 0; index < count; ++index) {
+        Ticket ticket = makeTicket(QStringLiteral("T-%1").arg(index, 5, 10, QLatin1Char('0')));
+        ticket.totalPrice = index;
+        appendTicket(ticket);
+    }
+    Ticket rewritten = makeTicket(QStringLiteral("T-00010"));
+    rewritten.totalPrice = -1;
+    appendTicket(rewritten);
+    BoxFrames::appendDeletion(frames, BoxKey(QStringLiteral("T-00020")));
+    Ticket restored = makeTicket(QStringLiteral("T-00020"));
+    restored.totalPrice = -2;
+    appendTicket(restored);
+    BoxFrames::appendDeletion(frames, BoxKey(QStringLiteral("T-05990")));
+    writeAll(framePath(QStringLiteral("shop")), frames);
+
+    {
+        BoxStore store(m_dir->path());
+        QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+        const auto *box = store.box<Ticket>(QStringLiteral("shop"));
+        QCOMPARE(box->size(), count - 1);
+        QCOMPARE(box->get(QStringLiteral("T-00010"))->totalPrice, -1.0);
+        QCOMPARE(box->get(QStringLiteral("T-00020"))->totalPrice, -2.0);
+        QCOMPARE(box->get(QStringLiteral("T-03000"))->totalPrice, 3000.0);
+        QVERIFY(!box->get(QStringLiteral("T-05990")));
+        const Ticket *last = box->get(QStringLiteral("T-05999"));
+        QVERIFY(last);
+        QCOMPARE(last->items.constFirst().title, QStringLiteral("Tomatoes"));
+        QCOMPARE(last->id, QStringLiteral("T-05999"));
+        QCOMPARE(last->dateTime, makeTicket(last->id).dateTime);
+    }
+
+    // Two undecodable values, one in each half: the first in the file is reported.
+    QByteArray damaged = frames;
+    for (const QByteArray &id : {QByteArray("T-00100"), QByteArray("T-05000")}) {
+        QByteArray value;
+        BoxFrames::append(value, BoxKey(QString::fromLatin1(id)), [](ByteWriter &writer) {
+            writer.u8(34);
+            writer.u8(0);
+        });
+        const qsizetype at = damaged.indexOf(textKeyBytes(id)) - 4;
+        QVERIFY(at >= 0);
+        const quint32 length = qFromLittleEndian<quint32>(damaged.constData() + at);
+        damaged.replace(at, length, value);
+    }
+    writeAll(framePath(QStringLiteral("shop")), damaged);
+    BoxStore store(m_dir->path());
+    const Result failed = open(store, QStringLiteral("shop"));
+    QVERIFY(!failed.isSuccess());
+    QVERIFY2(failed.message.contains(QStringLiteral("\"T-00100\"")), qPrintable(failed.message));
+    QCOMPARE(readAll(framePath(QStringLiteral("shop"))), damaged);
 }
 
 void TestBoxStore::writesKeepTheirOrder()

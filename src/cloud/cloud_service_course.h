@@ -1,0 +1,107 @@
+#pragma once
+
+#include "document_store.h"
+#include "i18n/app_strings.h"
+#include "records/result.h"
+#include "time_limit.h"
+
+#include <chrono>
+#include <functional>
+#include <variant>
+
+namespace Tillbook {
+
+class Session;
+class Translator;
+
+// How long a service waits for the database, and how far before the backend's read time the
+// next incremental download starts. The overlap makes a write whose server time lands just
+// before the read (servers' clocks apart, commits in flight) still fetched next time; fetching a
+// document twice only replaces the local copy with itself. Tests shorten them.
+struct CloudTimeLimits
+{
+    std::chrono::milliseconds write {6000};
+    std::chrono::milliseconds ticketUpload {3000};
+    std::chrono::milliseconds download {10000};
+    std::chrono::milliseconds downloadOverlap {std::chrono::minutes(5)};
+};
+
+// The course every cloud operation follows: connection test first (no call without it), one
+// database call under a time limit, and every failure as a Result of code -1.
+class CloudServiceCourse
+{
+public:
+    CloudServiceCourse(CloudBackend backend, Session &session, const Translator &translator,
+                       CloudTimeLimits limits);
+
+    // The open project's id, or the failure to answer when no project is open.
+    std::variant<QString, Result> projectId(const QString &failurePrefix) const;
+
+    template<typename T>
+    using Call = std::function<QCoro::Task<Expected<T>>(DocumentStore &)>;
+
+    // Tests the connection, then makes the call and waits at most `limit`. Answers the call's
+    // value, or the Result the operation ends with.
+    template<typename T>
+    QCoro::Task<std::variant<T, Result>> run(Call<T> call, std::chrono::milliseconds limit,
+                                             QString failurePrefix);
+
+    QString text(AppStrings key) const;
+    const CloudTimeLimits &limits() const { return m_limits; }
+    Session &session() const { return m_session; }
+
+private:
+    QCoro::Task<bool> connected();
+
+    CloudBackend m_backend;
+    Session &m_session;
+    const Translator &m_translator;
+    CloudTimeLimits m_limits;
+};
+
+template<typename T>
+QCoro::Task<std::variant<T, Result>>
+CloudServiceCourse::run(Call<T> call, std::chrono::milliseconds limit, QString failurePrefix)
+{
+    auto checking = connected();
+    const bool isConnected = co_await checking;
+    if (!isConnected)
+        co_return Result::error(text(AppStrings::Checking_network));
+    auto calling = call(m_backend.documents);
+    auto limited = withTimeLimit(std::move(calling), limit);
+    std::optional<Expected<T>> answer = co_await limited;
+    if (!answer)
+        co_return Result::error(text(AppStrings::Timeout));
+    if (!answer->ok())
+        co_return Result::error(failurePrefix + answer->error());
+    co_return std::move(**answer);
+}
+
+} // namespace Tillbook
+
+namespace Tillbook {
+
+// The cloud form's own rule on top of the record map forms: "updatedAt" must be a timestamp
+// written by the server (text is accepted only in imported files). Empty when it is one.
+QString cloudTimestampProblem(const Document &document);
+
+// Turns every document of an answer into a record with `fromMap`; the first document that
+// cannot be read fails the whole answer.
+template<typename Record>
+Expected<QList<Record>> readRecords(const QList<Document> &documents)
+{
+    QList<Record> records;
+    records.reserve(documents.size());
+    for (const Document &document : documents) {
+        QString error = cloudTimestampProblem(document);
+        std::optional<Record> record;
+        if (error.isEmpty())
+            record = Record::fromMap(document.fields, &error);
+        if (!record)
+            return Expected<QList<Record>>::failure(document.id + u": " + error);
+        records.append(std::move(*record));
+    }
+    return records;
+}
+
+} // namespace Tillbook

@@ -1,0 +1,474 @@
+#include "embedded_backend.h"
+
+#include "cloud_path.h"
+#include "document_json.h"
+#include "io/background.h"
+#include "session/clock.h"
+
+#include <QCoroFuture>
+#include <QJsonDocument>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <variant>
+
+namespace Tillbook {
+
+namespace {
+
+// Splits a path into its parent collection and the last segment, checking every segment and
+// that the path names a document (even count) or a collection (odd count).
+struct SplitPath
+{
+    QString collection;
+    QString id;
+};
+
+Expected<SplitPath> splitPath(const QString &path, bool document)
+{
+    const QStringList segments = path.split(u'/');
+    const auto joined = CloudPath::join(segments);
+    if (!joined)
+        return Expected<SplitPath>::failure(joined.error());
+    if ((segments.size() % 2 == 0) != document)
+        return Expected<SplitPath>::failure(
+            QStringLiteral("\"%1\" does not name a %2")
+                .arg(path, document ? QStringLiteral("document") : QStringLiteral("collection")));
+    if (!document)
+        return SplitPath {path, {}};
+    return SplitPath {segments.mid(0, segments.size() - 1).join(u'/'), segments.last()};
+}
+
+QString idOf(const QString &documentPath)
+{
+    return documentPath.mid(documentPath.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+// The connection and its prepared statements; used by the backend's one worker thread only.
+class EmbeddedBackend::Database
+{
+public:
+    Database(sqlite3 *connection, const Clock &clock)
+        : m_connection(connection)
+        , m_clock(clock)
+    { }
+    ~Database()
+    {
+        for (sqlite3_stmt *statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_connection);
+    }
+
+    // Fixed statements, prepared once and reused.
+    enum StatementId {
+        Begin,
+        Commit,
+        Rollback,
+        SelectDocument,
+        UpsertDocument,
+        DeleteTimestamps,
+        InsertTimestamp,
+        ListCollection,
+        QueryAfter,
+        ReadClock,
+        WriteClock,
+        StatementCount
+    };
+
+    bool prepareAll(QString *error)
+    {
+        static const char *const texts[StatementCount] = {
+            "BEGIN IMMEDIATE",
+            "COMMIT",
+            "ROLLBACK",
+            "SELECT fields FROM documents WHERE path = ?1",
+            "INSERT INTO documents(path, collection, fields) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(path) DO UPDATE SET fields = excluded.fields",
+            "DELETE FROM timestamp_fields WHERE path = ?1",
+            "INSERT INTO timestamp_fields(path, collection, field, msecs) VALUES(?1, ?2, ?3, ?4)",
+            "SELECT path, fields FROM documents WHERE collection = ?1 ORDER BY path",
+            "SELECT d.path, d.fields FROM timestamp_fields t JOIN documents d ON d.path = t.path "
+            "WHERE t.collection = ?1 AND t.field = ?2 AND t.msecs > ?3 ORDER BY t.msecs, t.path",
+            "SELECT last_msecs FROM server_clock WHERE id = 1",
+            "INSERT INTO server_clock(id, last_msecs) VALUES(1, ?1) "
+            "ON CONFLICT(id) DO UPDATE SET last_msecs = excluded.last_msecs",
+        };
+        for (int index = 0; index < StatementCount; ++index) {
+            if (sqlite3_prepare_v3(m_connection, texts[index], -1, SQLITE_PREPARE_PERSISTENT,
+                                   &m_statements[index], nullptr)
+                != SQLITE_OK) {
+                *error = lastError();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool execute(const char *sql, QString *error)
+    {
+        sqlite3_stmt *statement = nullptr;
+        int code = sqlite3_prepare_v2(m_connection, sql, -1, &statement, nullptr);
+        if (code == SQLITE_OK) {
+            do
+                code = sqlite3_step(statement);
+            while (code == SQLITE_ROW);
+        }
+        sqlite3_finalize(statement);
+        if (code != SQLITE_DONE && code != SQLITE_OK) {
+            *error = lastError();
+            return false;
+        }
+        return true;
+    }
+
+    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_connection)); }
+
+    // Binds the texts and integers given, in order, to a reset statement.
+    sqlite3_stmt *bind(StatementId id, std::initializer_list<std::variant<QString, qint64>> values)
+    {
+        sqlite3_stmt *statement = m_statements[id];
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        int position = 1;
+        for (const auto &value : values) {
+            if (const auto *text = std::get_if<QString>(&value)) {
+                const QByteArray utf8 = text->toUtf8();
+                sqlite3_bind_text(statement, position, utf8.constData(), int(utf8.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(statement, position, std::get<qint64>(value));
+            }
+            ++position;
+        }
+        return statement;
+    }
+
+    // Runs a statement that answers no rows.
+    bool run(StatementId id, std::initializer_list<std::variant<QString, qint64>> values,
+             QString *error)
+    {
+        sqlite3_stmt *statement = bind(id, values);
+        const int code = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (code != SQLITE_DONE) {
+            *error = lastError();
+            return false;
+        }
+        return true;
+    }
+
+    static QString columnText(sqlite3_stmt *statement, int column)
+    {
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    }
+
+    // Every transaction is a write transaction: even a read takes a server time.
+    template<typename T, typename Work>
+    Expected<T> transaction(Work work)
+    {
+        QString error;
+        if (!run(Begin, {}, &error))
+            return Expected<T>::failure(error);
+        Expected<T> result = work();
+        if (result.ok() && run(Commit, {}, &error))
+            return result;
+        if (result.ok())
+            result = Expected<T>::failure(error);
+        run(Rollback, {}, &error);
+        return result;
+    }
+
+    // The next server time: strictly later than every time handed out before for a write,
+    // no earlier than any for a read. Stored in the same transaction as the work.
+    Expected<qint64> takeServerTime(bool forWrite)
+    {
+        sqlite3_stmt *reading = bind(ReadClock, {});
+        qint64 last = 0;
+        const int code = sqlite3_step(reading);
+        if (code == SQLITE_ROW)
+            last = sqlite3_column_int64(reading, 0);
+        sqlite3_reset(reading);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            return Expected<qint64>::failure(lastError());
+        const qint64 next = std::max(m_clock.currentMSecsSinceEpoch(), forWrite ? last + 1 : last);
+        QString error;
+        if (next != last && !run(WriteClock, {next}, &error))
+            return Expected<qint64>::failure(error);
+        return next;
+    }
+
+    Expected<std::optional<QJsonObject>> readFields(const QString &path)
+    {
+        sqlite3_stmt *statement = bind(SelectDocument, {path});
+        const int code = sqlite3_step(statement);
+        std::optional<QJsonObject> fields;
+        if (code == SQLITE_ROW)
+            fields = parseFields(columnText(statement, 0));
+        sqlite3_reset(statement);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            return Expected<std::optional<QJsonObject>>::failure(lastError());
+        return fields;
+    }
+
+    static QJsonObject parseFields(const QString &text)
+    {
+        return QJsonDocument::fromJson(text.toUtf8()).object();
+    }
+
+    // Stores the encoded fields and refreshes the timestamp index of the document.
+    bool store(const QString &path, const QString &collection, const QJsonObject &fields,
+               QString *error)
+    {
+        const QString text
+            = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
+        if (!run(UpsertDocument, {path, collection, text}, error)
+            || !run(DeleteTimestamps, {path}, error))
+            return false;
+        for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
+            const auto msecs = timestampMSecs(field.value().toObject());
+            if (msecs && !run(InsertTimestamp, {path, collection, field.key(), *msecs}, error))
+                return false;
+        }
+        return true;
+    }
+
+    Expected<DocumentList> collect(sqlite3_stmt *statement)
+    {
+        DocumentList list;
+        int code;
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            const QString path = columnText(statement, 0);
+            auto fields = decodeFields(parseFields(columnText(statement, 1)));
+            if (!fields) {
+                sqlite3_reset(statement);
+                return Expected<DocumentList>::failure(path + u": " + fields.error());
+            }
+            list.documents.append(Document {idOf(path), std::move(*fields)});
+        }
+        sqlite3_reset(statement);
+        if (code != SQLITE_DONE)
+            return Expected<DocumentList>::failure(lastError());
+        return list;
+    }
+
+    sqlite3 *m_connection;
+    const Clock &m_clock;
+    sqlite3_stmt *m_statements[StatementCount] = {};
+};
+
+Expected<std::unique_ptr<EmbeddedBackend>> EmbeddedBackend::open(const QString &databasePath,
+                                                                 const Clock &clock)
+{
+    using Opened = Expected<std::unique_ptr<EmbeddedBackend>>;
+    sqlite3 *connection = nullptr;
+    const int code = sqlite3_open_v2(
+        databasePath.toUtf8().constData(), &connection,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    auto database = std::make_unique<Database>(connection, clock);
+    if (code != SQLITE_OK)
+        return Opened::failure(databasePath + u": " + database->lastError());
+    sqlite3_busy_timeout(connection, 5000);
+    QString error;
+    // FULL: a write counts only once it is on disk, as for the boxes.
+    const bool ready = database->execute("PRAGMA journal_mode=WAL", &error)
+        && database->execute("PRAGMA synchronous=FULL", &error)
+        && database->execute("CREATE TABLE IF NOT EXISTS documents("
+                             "path TEXT PRIMARY KEY, collection TEXT NOT NULL, "
+                             "fields TEXT NOT NULL) WITHOUT ROWID",
+                             &error)
+        && database->execute("CREATE INDEX IF NOT EXISTS documents_by_collection "
+                             "ON documents(collection, path)",
+                             &error)
+        && database->execute("CREATE TABLE IF NOT EXISTS timestamp_fields("
+                             "path TEXT NOT NULL, collection TEXT NOT NULL, "
+                             "field TEXT NOT NULL, msecs INTEGER NOT NULL, "
+                             "PRIMARY KEY(path, field)) WITHOUT ROWID",
+                             &error)
+        && database->execute("CREATE INDEX IF NOT EXISTS timestamp_fields_by_value "
+                             "ON timestamp_fields(collection, field, msecs)",
+                             &error)
+        && database->execute("CREATE TABLE IF NOT EXISTS server_clock("
+                             "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                             "last_msecs INTEGER NOT NULL)",
+                             &error)
+        && database->prepareAll(&error);
+    if (!ready)
+        return Opened::failure(databasePath + u": " + error);
+    return std::unique_ptr<EmbeddedBackend>(new EmbeddedBackend(std::move(database)));
+}
+
+EmbeddedBackend::EmbeddedBackend(std::unique_ptr<Database> database)
+    : m_database(std::move(database))
+{
+    // One thread: the connection is used by one thread at a time, and calls run in order.
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+}
+
+EmbeddedBackend::~EmbeddedBackend()
+{
+    m_pool.waitForDone();
+}
+
+QCoro::Task<Expected<std::optional<Document>>> EmbeddedBackend::getDocument(QString documentPath)
+{
+    using Answer = Expected<std::optional<Document>>;
+    const auto split = splitPath(documentPath, true);
+    if (!split)
+        co_return Answer::failure(split.error());
+    Database *database = m_database.get();
+    auto reading = runInBackground(m_pool, [database, documentPath]() -> Answer {
+        auto stored = database->readFields(documentPath);
+        if (!stored)
+            return Answer::failure(stored.error());
+        if (!*stored)
+            return std::optional<Document> {};
+        auto fields = decodeFields(**stored);
+        if (!fields)
+            return Answer::failure(documentPath + u": " + fields.error());
+        return std::optional<Document> {Document {idOf(documentPath), std::move(*fields)}};
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<Expected<QDateTime>> EmbeddedBackend::setDocument(QString documentPath,
+                                                              QVariantMap fields)
+{
+    using Answer = Expected<QDateTime>;
+    const auto split = splitPath(documentPath, true);
+    if (!split)
+        co_return Answer::failure(split.error());
+    Database *database = m_database.get();
+    const QString collection = split->collection;
+    auto writing = runInBackground(m_pool, [database, documentPath, collection, fields] {
+        return database->transaction<QDateTime>([&]() -> Answer {
+            const auto time = database->takeServerTime(true);
+            if (!time)
+                return Answer::failure(time.error());
+            const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+            const auto encoded = encodeFields(fields, serverTime);
+            if (!encoded)
+                return Answer::failure(encoded.error());
+            QString error;
+            if (!database->store(documentPath, collection, *encoded, &error))
+                return Answer::failure(error);
+            return serverTime;
+        });
+    });
+    co_return co_await writing;
+}
+
+QCoro::Task<Expected<QDateTime>> EmbeddedBackend::updateDocument(QString documentPath,
+                                                                 QVariantMap fields)
+{
+    using Answer = Expected<QDateTime>;
+    const auto split = splitPath(documentPath, true);
+    if (!split)
+        co_return Answer::failure(split.error());
+    Database *database = m_database.get();
+    const QString collection = split->collection;
+    auto writing = runInBackground(m_pool, [database, documentPath, collection, fields] {
+        return database->transaction<QDateTime>([&]() -> Answer {
+            const auto stored = database->readFields(documentPath);
+            if (!stored)
+                return Answer::failure(stored.error());
+            if (!*stored)
+                return Answer::failure(QStringLiteral("no document to update at ") + documentPath);
+            const auto time = database->takeServerTime(true);
+            if (!time)
+                return Answer::failure(time.error());
+            const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+            const auto encoded = encodeFields(fields, serverTime);
+            if (!encoded)
+                return Answer::failure(encoded.error());
+            QJsonObject merged = **stored;
+            for (auto field = encoded->constBegin(); field != encoded->constEnd(); ++field)
+                merged.insert(field.key(), field.value());
+            QString error;
+            if (!database->store(documentPath, collection, merged, &error))
+                return Answer::failure(error);
+            return serverTime;
+        });
+    });
+    co_return co_await writing;
+}
+
+QCoro::Task<Expected<DocumentList>> EmbeddedBackend::listDocuments(QString collectionPath)
+{
+    using Answer = Expected<DocumentList>;
+    const auto split = splitPath(collectionPath, false);
+    if (!split)
+        co_return Answer::failure(split.error());
+    Database *database = m_database.get();
+    auto reading = runInBackground(m_pool, [database, collectionPath] {
+        return database->transaction<DocumentList>([&]() -> Answer {
+            const auto time = database->takeServerTime(false);
+            if (!time)
+                return Answer::failure(time.error());
+            auto list
+                = database->collect(database->bind(Database::ListCollection, {collectionPath}));
+            if (list)
+                list->readTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+            return list;
+        });
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<Expected<DocumentList>>
+EmbeddedBackend::queryGreaterThan(QString collectionPath, QString field, QDateTime after)
+{
+    using Answer = Expected<DocumentList>;
+    const auto split = splitPath(collectionPath, false);
+    if (!split)
+        co_return Answer::failure(split.error());
+    if (!after.isValid())
+        co_return Answer::failure(QStringLiteral("the query needs a valid date-time"));
+    Database *database = m_database.get();
+    const qint64 afterMSecs = after.toMSecsSinceEpoch();
+    auto reading = runInBackground(m_pool, [database, collectionPath, field, afterMSecs] {
+        return database->transaction<DocumentList>([&]() -> Answer {
+            const auto time = database->takeServerTime(false);
+            if (!time)
+                return Answer::failure(time.error());
+            auto list = database->collect(
+                database->bind(Database::QueryAfter, {collectionPath, field, afterMSecs}));
+            if (list)
+                list->readTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+            return list;
+        });
+    });
+    co_return co_await reading;
+}
+
+QString EmbeddedBackend::newDocumentId()
+{
+    return randomDocumentId();
+}
+
+QCoro::Task<bool> EmbeddedBackend::hasInternet()
+{
+    co_return m_reachable;
+}
+
+QCoro::Task<Expected<QDateTime>> EmbeddedBackend::serverTime()
+{
+    using Answer = Expected<QDateTime>;
+    Database *database = m_database.get();
+    auto reading = runInBackground(m_pool, [database] {
+        return database->transaction<QDateTime>([&]() -> Answer {
+            const auto time = database->takeServerTime(false);
+            if (!time)
+                return Answer::failure(time.error());
+            return QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+        });
+    });
+    co_return co_await reading;
+}
+
+} // namespace Tillbook
