@@ -2,9 +2,17 @@
 
 #include "io/background.h"
 
+#include <atomic>
+
 #include <QCoroFuture>
 
 namespace Tillbook {
+
+quint64 nextBoxGeneration()
+{
+    static std::atomic<quint64> generations {1};
+    return generations.fetch_add(1) << 32;
+}
 
 struct BoxBase::PendingWrite
 {

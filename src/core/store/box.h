@@ -53,6 +53,9 @@ private:
     bool m_closing = false;
 };
 
+// A number no other box was given, in the high bits, for Box::revision().
+quint64 nextBoxGeneration();
+
 // An open box of one record kind: every value is in memory, ordered by key (integer keys
 // first, then text keys by UTF-16 code units). Reads are immediate; writes return once the
 // frame is on disk.
@@ -68,6 +71,9 @@ public:
     { }
 
     const Values &values() const { return m_values; }
+    // Counts the changes applied to the values, so that what is derived from them can tell
+    // when it is out of date.
+    quint64 revision() const { return m_revision; }
     qsizetype size() const { return qsizetype(m_values.size()); }
     const Record *get(const BoxKey &key) const
     {
@@ -111,6 +117,7 @@ public:
         auto writing = write(std::move(frames), change, [this, stored] {
             for (auto &[key, record] : *stored)
                 m_values.insert_or_assign(std::move(key), std::move(record));
+            ++m_revision;
         });
         co_return co_await writing;
     }
@@ -125,13 +132,17 @@ public:
         BoxFile::EntryCounts change;
         if (m_values.count(removed) > 0)
             change = {-1, 1};
-        auto writing
-            = write(std::move(frames), change, [this, removed] { m_values.erase(removed); });
+        auto writing = write(std::move(frames), change, [this, removed] {
+            m_values.erase(removed);
+            ++m_revision;
+        });
         co_return co_await writing;
     }
 
 private:
     Values m_values;
+    // Unique across boxes too: a box reopened at the same address does not look unchanged.
+    quint64 m_revision = nextBoxGeneration();
 };
 
 } // namespace Tillbook

@@ -85,6 +85,24 @@ Expected<QList<Ticket>> TicketStore::getAllActiveTickets() const
     return result;
 }
 
+const TicketStore::TimeIndex &TicketStore::timeIndex(const Box<Ticket> &box) const
+{
+    if (m_timeIndex.box == &box && m_timeIndex.revision == box.revision())
+        return m_timeIndex;
+    // Turning a local date-time into an instant asks the C library each time: done once per
+    // change of the box, not once per query.
+    auto &index = m_timeIndex.newestFirst;
+    index.clear();
+    index.reserve(std::size_t(box.size()));
+    for (const auto &[key, ticket] : box.values())
+        index.emplace_back(ticket.dateTime.toMSecsSinceEpoch(), &ticket);
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    m_timeIndex.box = &box;
+    m_timeIndex.revision = box.revision();
+    return m_timeIndex;
+}
+
 Expected<QList<Ticket>> TicketStore::between(const QDateTime &start, const QDateTime &end,
                                              bool activeOnly) const
 {
@@ -94,16 +112,21 @@ Expected<QList<Ticket>> TicketStore::between(const QDateTime &start, const QDate
     // Widened by one second so that tickets stamped exactly at a bound count.
     const qint64 after = start.toMSecsSinceEpoch() - 1000;
     const qint64 before = end.toMSecsSinceEpoch() + 1000;
+    const auto &index = timeIndex(*tickets).newestFirst;
+    // Newest first: the range runs from the first instant before `before` to the first one
+    // not after `after`.
+    const auto first
+        = std::upper_bound(index.begin(), index.end(), before,
+                           [](qint64 bound, const auto &entry) { return entry.first < bound; });
+    const auto last
+        = std::upper_bound(first, index.end(), after,
+                           [](qint64 bound, const auto &entry) { return entry.first <= bound; });
     QList<Ticket> result;
-    for (const auto &[key, ticket] : tickets->values()) {
-        if (activeOnly && ticket.isDeleted)
-            continue;
-        const qint64 stamp = ticket.dateTime.toMSecsSinceEpoch();
-        if (stamp > after && stamp < before)
-            result.append(ticket);
+    result.reserve(last - first);
+    for (auto entry = first; entry != last; ++entry) {
+        if (!activeOnly || !entry->second->isDeleted)
+            result.append(*entry->second);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Ticket &a, const Ticket &b) { return a.dateTime > b.dateTime; });
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <optional>
+#include <vector>
 
 namespace Tillbook {
 
@@ -47,6 +48,16 @@ public:
     Expected<std::optional<Notice>> checkLowStock(const Translator &translator) const;
 
 private:
+    // The tickets of the box by instant, newest first (box order among equal instants),
+    // rebuilt only when the box changed: a range query is then two binary searches.
+    struct TimeIndex
+    {
+        const void *box = nullptr;
+        quint64 revision = 0;
+        std::vector<std::pair<qint64, const Ticket *>> newestFirst;
+    };
+    const TimeIndex &timeIndex(const Box<Ticket> &box) const;
+
     Box<Ticket> *box() const;
     Expected<QList<Ticket>> between(const QDateTime &start, const QDateTime &end,
                                     bool activeOnly) const;
@@ -54,6 +65,7 @@ private:
     BoxStore &m_boxes;
     ProductStore &m_products;
     Session &m_session;
+    mutable TimeIndex m_timeIndex;
 };
 
 // The seller name written on tickets: the part of an e-mail address before its first at sign.
