@@ -29,7 +29,7 @@ QDateTime at(int month, int day, int hour, int minute, int second = 0, int milli
                      Qt::LocalTime);
 }
 
-struct TicketSpec
+struct TicketOutline
 {
     QString id;
     QDateTime when;
@@ -40,27 +40,27 @@ struct TicketSpec
     bool cancelled = false;
 };
 
-Ticket makeTicket(const TicketSpec &spec)
+Ticket makeTicket(const TicketOutline &outline)
 {
     Ticket ticket;
-    ticket.id = spec.id;
-    ticket.dateTime = spec.when;
-    ticket.operationType = spec.type;
+    ticket.id = outline.id;
+    ticket.dateTime = outline.when;
+    ticket.operationType = outline.type;
     ticket.items = {TicketItem {QStringLiteral("P-1"), QStringLiteral("piece"),
-                                QStringLiteral("Tea"), spec.price, 1}};
-    ticket.totalPrice = spec.price;
-    ticket.totalProfit = spec.profit;
-    ticket.userId = spec.seller;
-    ticket.updatedAt = spec.when.toUTC();
-    ticket.isDeleted = spec.cancelled;
+                                QStringLiteral("Tea"), outline.price, 1}};
+    ticket.totalPrice = outline.price;
+    ticket.totalProfit = outline.profit;
+    ticket.userId = outline.seller;
+    ticket.updatedAt = outline.when.toUTC();
+    ticket.isDeleted = outline.cancelled;
     return ticket;
 }
 
-QList<Ticket> makeTickets(const QList<TicketSpec> &specs)
+QList<Ticket> makeTickets(const QList<TicketOutline> &outlines)
 {
     QList<Ticket> tickets;
-    for (const TicketSpec &spec : specs)
-        tickets.append(makeTicket(spec));
+    for (const TicketOutline &outline : outlines)
+        tickets.append(makeTicket(outline));
     return tickets;
 }
 
@@ -522,18 +522,18 @@ void TestSalesSeries::listSourceKeepsTheStoreRule()
 
     const QDateTime start = at(5, 13, 0, 0);
     const QDateTime end = at(5, 13, 23, 59, 59, 999);
-    QList<TicketSpec> specs;
+    QList<TicketOutline> outlines;
     const QList<qint64> offsets = {-1500, -1000, -999, 0, 1, 3600000};
     for (const qint64 offset : offsets) {
-        specs.append({QStringLiteral("T-s%1").arg(offset), start.addMSecs(offset)});
-        specs.append({QStringLiteral("T-e%1").arg(offset), end.addMSecs(-offset)});
+        outlines.append({QStringLiteral("T-s%1").arg(offset), start.addMSecs(offset)});
+        outlines.append({QStringLiteral("T-e%1").arg(offset), end.addMSecs(-offset)});
     }
-    specs.append({QStringLiteral("T-c"), start.addSecs(60), OperationType::sell, 1, 0,
-                  QStringLiteral("ali"), true});
-    specs.append({QStringLiteral("T-same"), start.addSecs(60)});
+    outlines.append({QStringLiteral("T-c"), start.addSecs(60), OperationType::sell, 1, 0,
+                     QStringLiteral("ali"), true});
+    outlines.append({QStringLiteral("T-same"), start.addSecs(60)});
     Ticket utc = makeTicket({QStringLiteral("T-utc"), start});
     utc.dateTime = start.addSecs(120).toUTC();
-    QList<Ticket> tickets = makeTickets(specs);
+    QList<Ticket> tickets = makeTickets(outlines);
     tickets.append(utc);
     QVERIFY(QCoro::waitFor(store.addOrUpdateTickets(tickets)).isSuccess());
     const ListTicketSource list(tickets);
