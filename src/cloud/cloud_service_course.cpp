@@ -43,4 +43,14 @@ QString cloudTimestampProblem(const Document &document)
     return QStringLiteral("\"updatedAt\" is not a server timestamp");
 }
 
+QCoro::Task<std::variant<std::optional<Document>, Result>>
+CloudServiceCourse::readDocument(QString path, QString failurePrefix)
+{
+    Call<std::optional<Document>> call = [path](DocumentStore &store) {
+        return store.getDocument(path);
+    };
+    auto running = run(std::move(call), m_limits.write, failurePrefix);
+    co_return co_await running;
+}
+
 } // namespace Tillbook

@@ -46,6 +46,25 @@ public:
     QCoro::Task<std::variant<T, Result>> run(Call<T> call, std::chrono::milliseconds limit,
                                              QString failurePrefix);
 
+    // What a successful download gives: the records, and where the next incremental download
+    // starts (the backend's read time less the overlap).
+    template<typename Record>
+    struct Downloaded
+    {
+        QList<Record> records;
+        QDateTime nextCutOff;
+    };
+
+    // Reads a whole collection, or its documents written after `cutOff`, under the download
+    // limit; any document that cannot be read fails the whole answer.
+    template<typename Record>
+    QCoro::Task<std::variant<Downloaded<Record>, Result>>
+    download(QString collectionPath, std::optional<QDateTime> cutOff, QString failurePrefix);
+
+    // Reads one document under the write limit: nothing when it does not exist.
+    QCoro::Task<std::variant<std::optional<Document>, Result>> readDocument(QString path,
+                                                                            QString failurePrefix);
+
     QString text(AppStrings key) const;
     const CloudTimeLimits &limits() const { return m_limits; }
     Session &session() const { return m_session; }
@@ -102,6 +121,27 @@ Expected<QList<Record>> readRecords(const QList<Document> &documents)
         records.append(std::move(*record));
     }
     return records;
+}
+
+template<typename Record>
+QCoro::Task<std::variant<CloudServiceCourse::Downloaded<Record>, Result>>
+CloudServiceCourse::download(QString collectionPath, std::optional<QDateTime> cutOff,
+                             QString failurePrefix)
+{
+    Call<DocumentList> call = [collectionPath, cutOff](DocumentStore &store) {
+        return cutOff ? store.queryGreaterThan(collectionPath, QStringLiteral("updatedAt"), *cutOff)
+                      : store.listDocuments(collectionPath);
+    };
+    auto running = run(std::move(call), m_limits.download, failurePrefix);
+    const auto outcome = co_await running;
+    if (const Result *failed = std::get_if<Result>(&outcome))
+        co_return *failed;
+    const DocumentList &answer = std::get<DocumentList>(outcome);
+    auto records = readRecords<Record>(answer.documents);
+    if (!records)
+        co_return Result::error(failurePrefix + records.error());
+    co_return Downloaded<Record> {std::move(*records),
+                                  answer.readTime.addMSecs(-m_limits.downloadOverlap.count())};
 }
 
 } // namespace Tillbook

@@ -72,23 +72,15 @@ QCoro::Task<Result> ProductService::download(std::optional<QDateTime> cutOff, Re
     const auto path = CloudPath::products(std::get<QString>(projectId));
     if (!path)
         co_return Result::error(prefix + path.error());
-    const QString collectionPath = *path;
-    CloudServiceCourse::Call<DocumentList> call = [collectionPath, cutOff](DocumentStore &store) {
-        return cutOff ? store.queryGreaterThan(collectionPath, QStringLiteral("updatedAt"), *cutOff)
-                      : store.listDocuments(collectionPath);
-    };
-    auto running = m_course.run(std::move(call), m_course.limits().download, prefix);
-    const auto outcome = co_await running;
+    auto downloading = m_course.download<Product>(*path, cutOff, prefix);
+    auto outcome = co_await downloading;
     if (const Result *failed = std::get_if<Result>(&outcome))
         co_return *failed;
-    const DocumentList &answer = std::get<DocumentList>(outcome);
-    auto products = readRecords<Product>(answer.documents);
-    if (!products)
-        co_return Result::error(prefix + products.error());
-    receiver(std::move(*products));
-    const QDateTime nextCutOff
-        = answer.readTime.addMSecs(-m_course.limits().downloadOverlap.count());
-    if (!m_preferences.saveLastDownloadTimeProduct(m_course.session().boxPrefix, nextCutOff))
+    auto &downloaded = std::get<CloudServiceCourse::Downloaded<Product>>(outcome);
+    // The receiver comes first; the time is stored after it, as the caller expects.
+    receiver(std::move(downloaded.records));
+    if (!m_preferences.saveLastDownloadTimeProduct(m_course.session().boxPrefix,
+                                                   downloaded.nextCutOff))
         qWarning("The product download time could not be saved; the next download repeats more");
     co_return Result::success(cutOff ? QStringLiteral("Products Async successfully")
                                      : QStringLiteral("Product Downloaded successfully"));

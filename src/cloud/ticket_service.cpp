@@ -76,23 +76,15 @@ QCoro::Task<Result> TicketService::download(QString memberUserId, std::optional<
     const auto path = CloudPath::tickets(std::get<QString>(projectId), memberUserId);
     if (!path)
         co_return Result::error(prefix + path.error());
-    const QString collectionPath = *path;
-    CloudServiceCourse::Call<DocumentList> call = [collectionPath, cutOff](DocumentStore &store) {
-        return cutOff ? store.queryGreaterThan(collectionPath, QStringLiteral("updatedAt"), *cutOff)
-                      : store.listDocuments(collectionPath);
-    };
-    auto running = m_course.run(std::move(call), m_course.limits().download, prefix);
-    const auto outcome = co_await running;
+    auto downloading = m_course.download<Ticket>(*path, cutOff, prefix);
+    auto outcome = co_await downloading;
     if (const Result *failed = std::get_if<Result>(&outcome))
         co_return *failed;
-    const DocumentList &answer = std::get<DocumentList>(outcome);
-    auto tickets = readRecords<Ticket>(answer.documents);
-    if (!tickets)
-        co_return Result::error(prefix + tickets.error());
-    receiver(std::move(*tickets));
-    const QDateTime nextCutOff
-        = answer.readTime.addMSecs(-m_course.limits().downloadOverlap.count());
-    if (!m_preferences.saveLastDownloadTimeTickets(m_course.session().boxPrefix, nextCutOff))
+    auto &downloaded = std::get<CloudServiceCourse::Downloaded<Ticket>>(outcome);
+    // The receiver comes first; the time is stored after it, as the caller expects.
+    receiver(std::move(downloaded.records));
+    if (!m_preferences.saveLastDownloadTimeTickets(m_course.session().boxPrefix,
+                                                   downloaded.nextCutOff))
         qWarning("The ticket download time could not be saved; the next download repeats more");
     co_return Result::success(cutOff ? QStringLiteral("Tickets synced successfully")
                                      : QStringLiteral("Tickets downloaded successfully"));

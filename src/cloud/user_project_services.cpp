@@ -68,12 +68,8 @@ QCoro::Task<Result> UserProjectServices::getProject(QString membershipId, Receiv
     const auto path = CloudPath::membership(membershipId);
     if (!path)
         co_return Result::error(prefix + path.error());
-    const QString documentPath = *path;
-    CloudServiceCourse::Call<std::optional<Document>> call = [documentPath](DocumentStore &store) {
-        return store.getDocument(documentPath);
-    };
-    auto running = m_course.run(std::move(call), m_course.limits().write, prefix);
-    const auto outcome = co_await running;
+    auto reading = m_course.readDocument(*path, prefix);
+    const auto outcome = co_await reading;
     if (const Result *failed = std::get_if<Result>(&outcome))
         co_return *failed;
     const auto &document = std::get<std::optional<Document>>(outcome);
