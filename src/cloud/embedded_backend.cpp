@@ -339,32 +339,19 @@ QCoro::Task<Expected<std::optional<Document>>> EmbeddedBackend::getDocument(QStr
 QCoro::Task<Expected<QDateTime>> EmbeddedBackend::setDocument(QString documentPath,
                                                               QVariantMap fields)
 {
-    using Answer = Expected<QDateTime>;
-    const auto split = splitPath(documentPath, true);
-    if (!split)
-        co_return Answer::failure(split.error());
-    Database *database = m_database.get();
-    const QString collection = split->collection;
-    auto writing = runInBackground(m_pool, [database, documentPath, collection, fields] {
-        return database->transaction<QDateTime>([&]() -> Answer {
-            const auto time = database->takeServerTime(true);
-            if (!time)
-                return Answer::failure(time.error());
-            const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
-            const auto encoded = encodeFields(fields, serverTime);
-            if (!encoded)
-                return Answer::failure(encoded.error());
-            QString error;
-            if (!database->store(documentPath, collection, *encoded, &error))
-                return Answer::failure(error);
-            return serverTime;
-        });
-    });
+    auto writing = writeDocument(std::move(documentPath), std::move(fields), false);
     co_return co_await writing;
 }
 
 QCoro::Task<Expected<QDateTime>> EmbeddedBackend::updateDocument(QString documentPath,
                                                                  QVariantMap fields)
+{
+    auto writing = writeDocument(std::move(documentPath), std::move(fields), true);
+    co_return co_await writing;
+}
+
+QCoro::Task<Expected<QDateTime>> EmbeddedBackend::writeDocument(QString documentPath,
+                                                                QVariantMap fields, bool update)
 {
     using Answer = Expected<QDateTime>;
     const auto split = splitPath(documentPath, true);
@@ -372,13 +359,20 @@ QCoro::Task<Expected<QDateTime>> EmbeddedBackend::updateDocument(QString documen
         co_return Answer::failure(split.error());
     Database *database = m_database.get();
     const QString collection = split->collection;
-    auto writing = runInBackground(m_pool, [database, documentPath, collection, fields] {
+    auto writing = runInBackground(m_pool, [database, documentPath, collection, fields, update] {
         return database->transaction<QDateTime>([&]() -> Answer {
-            const auto stored = database->readFields(documentPath);
-            if (!stored)
-                return Answer::failure(stored.error());
-            if (!*stored)
-                return Answer::failure(QStringLiteral("no document to update at ") + documentPath);
+            // An update changes the fields it is sent of a document that must exist; a set
+            // creates or wholly replaces it.
+            QJsonObject document;
+            if (update) {
+                const auto stored = database->readFields(documentPath);
+                if (!stored)
+                    return Answer::failure(stored.error());
+                if (!*stored)
+                    return Answer::failure(QStringLiteral("no document to update at ")
+                                           + documentPath);
+                document = **stored;
+            }
             const auto time = database->takeServerTime(true);
             if (!time)
                 return Answer::failure(time.error());
@@ -386,11 +380,10 @@ QCoro::Task<Expected<QDateTime>> EmbeddedBackend::updateDocument(QString documen
             const auto encoded = encodeFields(fields, serverTime);
             if (!encoded)
                 return Answer::failure(encoded.error());
-            QJsonObject merged = **stored;
             for (auto field = encoded->constBegin(); field != encoded->constEnd(); ++field)
-                merged.insert(field.key(), field.value());
+                document.insert(field.key(), field.value());
             QString error;
-            if (!database->store(documentPath, collection, merged, &error))
+            if (!database->store(documentPath, collection, document, &error))
                 return Answer::failure(error);
             return serverTime;
         });

@@ -51,6 +51,8 @@ public:
     class Database;
 
 private:
+    QCoro::Task<Expected<QDateTime>> writeDocument(QString documentPath, QVariantMap fields,
+                                                   bool update);
     EmbeddedBackend(std::unique_ptr<Database> database);
 
     std::unique_ptr<Database> m_database;
