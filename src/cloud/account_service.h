@@ -7,12 +7,15 @@
 #include <QString>
 
 #include <optional>
-#include <variant>
 
 namespace Tillbook {
 
-// What an account operation that hands back no data answers when it succeeds.
-using Done = std::monostate;
+// What an operation that hands back no data answers when it succeeds. Its own type, not
+// std::monostate: a coroutine task keeps its result in a variant whose empty state is
+// std::monostate, so returning one would look like no result at all.
+struct Done
+{
+};
 
 // The accounts of the cloud: e-mail and password sign-in, with one account signed in at a time.
 // A failure's message is the provider's own explanation, in words a user can read ("The

@@ -25,8 +25,8 @@ Expected<DeploymentConfig> DeploymentConfig::load(const QString &path)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return Expected<DeploymentConfig>::failure(
-            path + u": not a JSON object (" + parseError.errorString() + u")");
+        return Expected<DeploymentConfig>::failure(path + u": not a JSON object ("
+                                                   + parseError.errorString() + u")");
     const QJsonObject object = document.object();
 
     const std::pair<const char *, QString *> fields[] = {

@@ -4,6 +4,7 @@
 #include "document_json.h"
 #include "io/background.h"
 #include "session/clock.h"
+#include "sqlite_database.h"
 
 #include <QCoroFuture>
 #include <QJsonDocument>
@@ -48,25 +49,15 @@ QString idOf(const QString &documentPath)
 } // namespace
 
 // The connection and its prepared statements; used by the backend's one worker thread only.
-class EmbeddedBackend::Database
+class EmbeddedBackend::Database : public SqliteDatabase
 {
 public:
-    Database(sqlite3 *connection, const Clock &clock)
-        : m_connection(connection)
-        , m_clock(clock)
+    explicit Database(const Clock &clock)
+        : m_clock(clock)
     { }
-    ~Database()
-    {
-        for (sqlite3_stmt *statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(m_connection);
-    }
 
-    // Fixed statements, prepared once and reused.
+    // Fixed statements, prepared once and reused, in the order of `statementTexts`.
     enum StatementId {
-        Begin,
-        Commit,
-        Rollback,
         SelectDocument,
         UpsertDocument,
         DeleteTimestamps,
@@ -75,112 +66,38 @@ public:
         QueryAfter,
         ReadClock,
         WriteClock,
-        StatementCount
     };
 
-    bool prepareAll(QString *error)
+    bool open(const QString &path, QString *error)
     {
-        static const char *const texts[StatementCount] = {
-            "BEGIN IMMEDIATE",
-            "COMMIT",
-            "ROLLBACK",
-            "SELECT fields FROM documents WHERE path = ?1",
-            "INSERT INTO documents(path, collection, fields) VALUES(?1, ?2, ?3) "
-            "ON CONFLICT(path) DO UPDATE SET fields = excluded.fields",
-            "DELETE FROM timestamp_fields WHERE path = ?1",
-            "INSERT INTO timestamp_fields(path, collection, field, msecs) VALUES(?1, ?2, ?3, ?4)",
-            "SELECT path, fields FROM documents WHERE collection = ?1 ORDER BY path",
-            "SELECT d.path, d.fields FROM timestamp_fields t JOIN documents d ON d.path = t.path "
-            "WHERE t.collection = ?1 AND t.field = ?2 AND t.msecs > ?3 ORDER BY t.msecs, t.path",
-            "SELECT last_msecs FROM server_clock WHERE id = 1",
-            "INSERT INTO server_clock(id, last_msecs) VALUES(1, ?1) "
-            "ON CONFLICT(id) DO UPDATE SET last_msecs = excluded.last_msecs",
-        };
-        for (int index = 0; index < StatementCount; ++index) {
-            if (sqlite3_prepare_v3(m_connection, texts[index], -1, SQLITE_PREPARE_PERSISTENT,
-                                   &m_statements[index], nullptr)
-                != SQLITE_OK) {
-                *error = lastError();
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool execute(const char *sql, QString *error)
-    {
-        sqlite3_stmt *statement = nullptr;
-        int code = sqlite3_prepare_v2(m_connection, sql, -1, &statement, nullptr);
-        if (code == SQLITE_OK) {
-            do
-                code = sqlite3_step(statement);
-            while (code == SQLITE_ROW);
-        }
-        sqlite3_finalize(statement);
-        if (code != SQLITE_DONE && code != SQLITE_OK) {
-            *error = lastError();
-            return false;
-        }
-        return true;
-    }
-
-    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_connection)); }
-
-    // Binds the texts and integers given, in order, to a reset statement.
-    sqlite3_stmt *bind(StatementId id, std::initializer_list<std::variant<QString, qint64>> values)
-    {
-        sqlite3_stmt *statement = m_statements[id];
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        int position = 1;
-        for (const auto &value : values) {
-            if (const auto *text = std::get_if<QString>(&value)) {
-                const QByteArray utf8 = text->toUtf8();
-                sqlite3_bind_text(statement, position, utf8.constData(), int(utf8.size()),
-                                  SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_int64(statement, position, std::get<qint64>(value));
-            }
-            ++position;
-        }
-        return statement;
-    }
-
-    // Runs a statement that answers no rows.
-    bool run(StatementId id, std::initializer_list<std::variant<QString, qint64>> values,
-             QString *error)
-    {
-        sqlite3_stmt *statement = bind(id, values);
-        const int code = sqlite3_step(statement);
-        sqlite3_reset(statement);
-        if (code != SQLITE_DONE) {
-            *error = lastError();
-            return false;
-        }
-        return true;
-    }
-
-    static QString columnText(sqlite3_stmt *statement, int column)
-    {
-        return QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-            sqlite3_column_bytes(statement, column));
-    }
-
-    // Every transaction is a write transaction: even a read takes a server time.
-    template<typename T, typename Work>
-    Expected<T> transaction(Work work)
-    {
-        QString error;
-        if (!run(Begin, {}, &error))
-            return Expected<T>::failure(error);
-        Expected<T> result = work();
-        if (result.ok() && run(Commit, {}, &error))
-            return result;
-        if (result.ok())
-            result = Expected<T>::failure(error);
-        run(Rollback, {}, &error);
-        return result;
+        return SqliteDatabase::open(
+            path,
+            {"CREATE TABLE IF NOT EXISTS documents("
+             "path TEXT PRIMARY KEY, collection TEXT NOT NULL, fields TEXT NOT NULL) WITHOUT ROWID",
+             "CREATE INDEX IF NOT EXISTS documents_by_collection ON documents(collection, path)",
+             "CREATE TABLE IF NOT EXISTS timestamp_fields("
+             "path TEXT NOT NULL, collection TEXT NOT NULL, field TEXT NOT NULL, "
+             "msecs INTEGER NOT NULL, PRIMARY KEY(path, field)) WITHOUT ROWID",
+             "CREATE INDEX IF NOT EXISTS timestamp_fields_by_value "
+             "ON timestamp_fields(collection, field, msecs)",
+             "CREATE TABLE IF NOT EXISTS server_clock("
+             "id INTEGER PRIMARY KEY CHECK (id = 1), last_msecs INTEGER NOT NULL)"},
+            {
+                "SELECT fields FROM documents WHERE path = ?1",
+                "INSERT INTO documents(path, collection, fields) VALUES(?1, ?2, ?3) "
+                "ON CONFLICT(path) DO UPDATE SET fields = excluded.fields",
+                "DELETE FROM timestamp_fields WHERE path = ?1",
+                "INSERT INTO timestamp_fields(path, collection, field, msecs) "
+                "VALUES(?1, ?2, ?3, ?4)",
+                "SELECT path, fields FROM documents WHERE collection = ?1 ORDER BY path",
+                "SELECT d.path, d.fields FROM timestamp_fields t JOIN documents d "
+                "ON d.path = t.path WHERE t.collection = ?1 AND t.field = ?2 AND t.msecs > ?3 "
+                "ORDER BY t.msecs, t.path",
+                "SELECT last_msecs FROM server_clock WHERE id = 1",
+                "INSERT INTO server_clock(id, last_msecs) VALUES(1, ?1) "
+                "ON CONFLICT(id) DO UPDATE SET last_msecs = excluded.last_msecs",
+            },
+            error);
     }
 
     // The next server time: strictly later than every time handed out before for a write,
@@ -188,15 +105,15 @@ public:
     Expected<qint64> takeServerTime(bool forWrite)
     {
         sqlite3_stmt *reading = bind(ReadClock, {});
-        qint64 last = 0;
-        const int code = sqlite3_step(reading);
-        if (code == SQLITE_ROW)
-            last = sqlite3_column_int64(reading, 0);
-        sqlite3_reset(reading);
-        if (code != SQLITE_ROW && code != SQLITE_DONE)
-            return Expected<qint64>::failure(lastError());
-        const qint64 next = std::max(m_clock.currentMSecsSinceEpoch(), forWrite ? last + 1 : last);
         QString error;
+        qint64 last = 0;
+        if (step(reading, &error)) {
+            last = columnInteger(reading, 0);
+            sqlite3_reset(reading);
+        } else if (!error.isEmpty()) {
+            return Expected<qint64>::failure(error);
+        }
+        const qint64 next = std::max(m_clock.currentMSecsSinceEpoch(), forWrite ? last + 1 : last);
         if (next != last && !run(WriteClock, {next}, &error))
             return Expected<qint64>::failure(error);
         return next;
@@ -205,13 +122,14 @@ public:
     Expected<std::optional<QJsonObject>> readFields(const QString &path)
     {
         sqlite3_stmt *statement = bind(SelectDocument, {path});
-        const int code = sqlite3_step(statement);
+        QString error;
         std::optional<QJsonObject> fields;
-        if (code == SQLITE_ROW)
+        if (step(statement, &error)) {
             fields = parseFields(columnText(statement, 0));
-        sqlite3_reset(statement);
-        if (code != SQLITE_ROW && code != SQLITE_DONE)
-            return Expected<std::optional<QJsonObject>>::failure(lastError());
+            sqlite3_reset(statement);
+        } else if (!error.isEmpty()) {
+            return Expected<std::optional<QJsonObject>>::failure(error);
+        }
         return fields;
     }
 
@@ -240,8 +158,8 @@ public:
     Expected<DocumentList> collect(sqlite3_stmt *statement)
     {
         DocumentList list;
-        int code;
-        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        QString error;
+        while (step(statement, &error)) {
             const QString path = columnText(statement, 0);
             auto fields = decodeFields(parseFields(columnText(statement, 1)));
             if (!fields) {
@@ -250,55 +168,22 @@ public:
             }
             list.documents.append(Document {idOf(path), std::move(*fields)});
         }
-        sqlite3_reset(statement);
-        if (code != SQLITE_DONE)
-            return Expected<DocumentList>::failure(lastError());
+        if (!error.isEmpty())
+            return Expected<DocumentList>::failure(error);
         return list;
     }
 
-    sqlite3 *m_connection;
+private:
     const Clock &m_clock;
-    sqlite3_stmt *m_statements[StatementCount] = {};
 };
 
 Expected<std::unique_ptr<EmbeddedBackend>> EmbeddedBackend::open(const QString &databasePath,
                                                                  const Clock &clock)
 {
-    using Opened = Expected<std::unique_ptr<EmbeddedBackend>>;
-    sqlite3 *connection = nullptr;
-    const int code = sqlite3_open_v2(
-        databasePath.toUtf8().constData(), &connection,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    auto database = std::make_unique<Database>(connection, clock);
-    if (code != SQLITE_OK)
-        return Opened::failure(databasePath + u": " + database->lastError());
-    sqlite3_busy_timeout(connection, 5000);
+    auto database = std::make_unique<Database>(clock);
     QString error;
-    // FULL: a write counts only once it is on disk, as for the boxes.
-    const bool ready = database->execute("PRAGMA journal_mode=WAL", &error)
-        && database->execute("PRAGMA synchronous=FULL", &error)
-        && database->execute("CREATE TABLE IF NOT EXISTS documents("
-                             "path TEXT PRIMARY KEY, collection TEXT NOT NULL, "
-                             "fields TEXT NOT NULL) WITHOUT ROWID",
-                             &error)
-        && database->execute("CREATE INDEX IF NOT EXISTS documents_by_collection "
-                             "ON documents(collection, path)",
-                             &error)
-        && database->execute("CREATE TABLE IF NOT EXISTS timestamp_fields("
-                             "path TEXT NOT NULL, collection TEXT NOT NULL, "
-                             "field TEXT NOT NULL, msecs INTEGER NOT NULL, "
-                             "PRIMARY KEY(path, field)) WITHOUT ROWID",
-                             &error)
-        && database->execute("CREATE INDEX IF NOT EXISTS timestamp_fields_by_value "
-                             "ON timestamp_fields(collection, field, msecs)",
-                             &error)
-        && database->execute("CREATE TABLE IF NOT EXISTS server_clock("
-                             "id INTEGER PRIMARY KEY CHECK (id = 1), "
-                             "last_msecs INTEGER NOT NULL)",
-                             &error)
-        && database->prepareAll(&error);
-    if (!ready)
-        return Opened::failure(databasePath + u": " + error);
+    if (!database->open(databasePath, &error))
+        return Expected<std::unique_ptr<EmbeddedBackend>>::failure(databasePath + u": " + error);
     return std::unique_ptr<EmbeddedBackend>(new EmbeddedBackend(std::move(database)));
 }
 
