@@ -77,8 +77,11 @@ QCoro::Task<Result> ProductService::download(std::optional<QDateTime> cutOff, Re
     if (const Result *failed = std::get_if<Result>(&outcome))
         co_return *failed;
     auto &downloaded = std::get<CloudServiceCourse::Downloaded<Product>>(outcome);
-    // The receiver comes first; the time is stored after it, as the caller expects.
-    receiver(std::move(downloaded.records));
+    // The records are stored first; the time is saved only once they are.
+    auto receiving = receiver(std::move(downloaded.records));
+    const Result received = co_await receiving;
+    if (received.code != 0)
+        co_return Result::error(prefix + received.message);
     if (!m_preferences.saveLastDownloadTimeProduct(m_course.session().boxPrefix,
                                                    downloaded.nextCutOff))
         qWarning("The product download time could not be saved; the next download repeats more");

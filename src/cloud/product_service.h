@@ -15,7 +15,9 @@ class AppPreferences;
 class ProductService
 {
 public:
-    using Receiver = std::function<void(QList<Product>)>;
+    // Stores what a download brought; the download waits for it, and a failure here fails the
+    // download before its time is saved, so nothing is skipped by the next one.
+    using Receiver = std::function<QCoro::Task<Result>(QList<Product>)>;
 
     ProductService(CloudBackend backend, Session &session, AppPreferences &preferences,
                    const Translator &translator, CloudTimeLimits limits = {});

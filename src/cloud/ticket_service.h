@@ -16,7 +16,9 @@ class Clock;
 class TicketService
 {
 public:
-    using Receiver = std::function<void(QList<Ticket>)>;
+    // Stores what a download brought; the download waits for it, and a failure here fails the
+    // download before its time is saved, so nothing is skipped by the next one.
+    using Receiver = std::function<QCoro::Task<Result>(QList<Ticket>)>;
 
     TicketService(CloudBackend backend, Session &session, AppPreferences &preferences,
                   const Translator &translator, CloudTimeLimits limits = {});

@@ -1,6 +1,7 @@
 #include "cloud_test_support.h"
 
 #include "embedded_backend.h"
+#include "firebase_under_test.h"
 #include "session/clock.h"
 
 #include <QCoroTimer>
@@ -42,6 +43,16 @@ private:
 std::unique_ptr<BackendUnderTest> makeEmbeddedBackend(const QString &folder)
 {
     return std::make_unique<EmbeddedUnderTest>(folder);
+}
+
+std::unique_ptr<BackendUnderTest> makeBackendUnderTest(const QString &folder)
+{
+    const QString chosen = qEnvironmentVariable("TILLBOOK_CLOUD_BACKEND");
+    if (chosen == u"firebase")
+        return makeFirebaseBackend(folder);
+    if (!chosen.isEmpty() && chosen != u"embedded")
+        qFatal("TILLBOOK_CLOUD_BACKEND must be \"embedded\" or \"firebase\"");
+    return makeEmbeddedBackend(folder);
 }
 
 QCoro::Task<void> ProbeStore::wait()

@@ -25,6 +25,10 @@ public:
 // 2024-05-01 10:00 UTC and moves only when told.
 std::unique_ptr<BackendUnderTest> makeEmbeddedBackend(const QString &folder);
 
+// The backend the contract cases run against: the embedded one, or the Firebase emulators when
+// TILLBOOK_CLOUD_BACKEND is "firebase" (firebase_under_test.h).
+std::unique_ptr<BackendUnderTest> makeBackendUnderTest(const QString &folder);
+
 // Passes every call to another store, counting them and, when asked, answering only after a
 // delay: a slow or watched network.
 class ProbeStore final : public DocumentStore

@@ -29,6 +29,12 @@ T run(QCoro::Task<T> &&task)
     return QCoro::waitFor(task);
 }
 
+// What a receiver's box write answers.
+QCoro::Task<Result> stored(bool fails = false)
+{
+    co_return fails ? Result::error(u"disk full"_qs) : Result::success({});
+}
+
 Product product(const QString &id, const QString &title)
 {
     Product made;
@@ -69,6 +75,8 @@ private Q_SLOTS:
     void slowTicketUploadTimesOut();
     void emptyDownloadStoresServerTime_data();
     void emptyDownloadStoresServerTime();
+    void failedStoreSavesNoTime_data();
+    void failedStoreSavesNoTime();
     void unreadableDocumentFailsDownload_data();
     void unreadableDocumentFailsDownload();
     void incrementalDownloadFromServerCutOff();
@@ -93,6 +101,7 @@ private:
     std::unique_ptr<TicketService> m_tickets;
     CloudTimeLimits m_limits;
     int m_receiverCalls = 0;
+    bool m_storeFails = false;
     QStringList m_received;
 };
 
@@ -100,7 +109,7 @@ void TestCloudServices::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_backend = makeEmbeddedBackend(m_folder->path());
+    m_backend = makeBackendUnderTest(m_folder->path());
     m_probe = std::make_unique<ProbeStore>(m_backend->documents());
     m_session = std::make_unique<Session>();
     Project project;
@@ -121,6 +130,7 @@ void TestCloudServices::init()
     m_tickets = std::make_unique<TicketService>(backend, *m_session, *m_preferences, *m_translator,
                                                 m_limits);
     m_receiverCalls = 0;
+    m_storeFails = false;
     m_received.clear();
 }
 
@@ -140,12 +150,14 @@ Result TestCloudServices::operation(const QString &name, const QDateTime &cutOff
         m_received.clear();
         for (const Product &each : list)
             m_received.append(each.id.value_or(QString()));
+        return stored(m_storeFails);
     };
     auto receiveTickets = [this](QList<Ticket> list) {
         ++m_receiverCalls;
         m_received.clear();
         for (const Ticket &each : list)
             m_received.append(each.id);
+        return stored(m_storeFails);
     };
     if (name == u"addProduct")
         return run(m_products->addProductCloud(product(QStringLiteral("P-1"), u"Tea"_qs)));
@@ -335,6 +347,32 @@ void TestCloudServices::emptyDownloadStoresServerTime_data()
     QTest::newRow("new tickets") << u"getNewTickets"_qs << u"Tickets synced successfully"_qs;
 }
 
+void TestCloudServices::failedStoreSavesNoTime_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all products") << u"getAllProducts"_qs
+                                  << u"Failed to download product: disk full"_qs;
+    QTest::newRow("new products") << u"getNewProducts"_qs
+                                  << u"Failed to Async products: disk full"_qs;
+    QTest::newRow("all tickets") << u"getAllTickets"_qs
+                                 << u"Failed to download tickets: disk full"_qs;
+    QTest::newRow("new tickets") << u"getNewTickets"_qs << u"Failed to sync tickets: disk full"_qs;
+}
+
+// A download whose records could not be stored must not move the cut-off past them.
+void TestCloudServices::failedStoreSavesNoTime()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    m_storeFails = true;
+    const auto now = run(m_backend->serverClock().serverTime());
+    QVERIFY(now);
+    QCOMPARE(operation(name, now->addDays(-1)), Result::error(message));
+    QVERIFY(!storedTime(true));
+    QVERIFY(!storedTime(false));
+}
+
 void TestCloudServices::emptyDownloadStoresServerTime()
 {
     QFETCH(QString, name);
@@ -423,6 +461,7 @@ void TestCloudServices::incrementalDownloadFromServerCutOff()
             m_received.append(*each.id);
             local.insert(*each.id, each);
         }
+        return stored();
     };
     QCOMPARE(run(m_products->addProductCloud(product(u"P-old"_qs, u"Tea"_qs))).code, 0);
     m_backend->advanceTime(10min);

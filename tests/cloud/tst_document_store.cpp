@@ -61,7 +61,7 @@ void TestDocumentStore::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_backend = makeEmbeddedBackend(m_folder->path());
+    m_backend = makeBackendUnderTest(m_folder->path());
     m_store = &m_backend->documents();
 }
 

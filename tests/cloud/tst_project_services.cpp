@@ -135,7 +135,7 @@ void TestProjectServices::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_backend = makeEmbeddedBackend(m_folder->path());
+    m_backend = makeBackendUnderTest(m_folder->path());
     m_store = std::make_unique<RecordingStore>(m_backend->documents());
     m_session = std::make_unique<Session>();
     m_translator = std::make_unique<Translator>(*m_session);

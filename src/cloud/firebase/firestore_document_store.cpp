@@ -179,7 +179,7 @@ FirestoreDocumentStore::commit(QString documentPath, QVariantMap fields, bool up
         co_return Answer::failure(encoded.error());
 
     QJsonObject write {{u"update"_qs,
-                        QJsonObject {{u"name"_qs, documentsRoot() + u'/' + documentPath},
+                        QJsonObject {{u"name"_qs, QString(documentsRoot() + u'/' + documentPath)},
                                      {u"fields"_qs, *encoded}}}};
     if (!transforms.isEmpty())
         write.insert(u"updateTransforms"_qs, transforms);
@@ -300,7 +300,7 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::serverTime()
     // allowed to every signed-in account.
     const QString never = *CloudPath::projectSettings(u"00000000"_qs);
     auto sending = send("POST", u":batchGet"_qs,
-                        {{u"documents"_qs, QJsonArray {documentsRoot() + u'/' + never}}});
+                        {{u"documents"_qs, QJsonArray {QString(documentsRoot() + u'/' + never)}}});
     const Expected<RestAnswer> sent = co_await sending;
     if (!sent)
         co_return Answer::failure(sent.error());

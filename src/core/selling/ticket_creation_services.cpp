@@ -25,7 +25,7 @@ std::optional<Notice> StoreTicketArchive::lowStockNotice()
     return notice ? *notice : std::nullopt;
 }
 
-Result PreferencesUploadQueue::add(const QString &ticketId, bool showPending)
+Result FailedTicketsService::add(const QString &ticketId, bool showPending)
 {
     if (!m_preferences.addFailedTicket(m_session.boxPrefix, ticketId))
         return Result::error(m_preferences.store().lastError());
@@ -34,14 +34,19 @@ Result PreferencesUploadQueue::add(const QString &ticketId, bool showPending)
     return Result::success({});
 }
 
-Result PreferencesUploadQueue::remove(const QString &ticketId)
+Result FailedTicketsService::remove(const QString &ticketId)
 {
     if (!m_preferences.removeFailedTicket(m_session.boxPrefix, ticketId))
         return Result::error(m_preferences.store().lastError());
     return Result::success({});
 }
 
-void PreferencesUploadQueue::showPending()
+QStringList FailedTicketsService::getList() const
+{
+    return m_preferences.failedTicketIds(m_session.boxPrefix);
+}
+
+void FailedTicketsService::showPending()
 {
     m_session.isNewTicketAvailable.setValue(true);
 }

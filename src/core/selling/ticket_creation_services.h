@@ -39,16 +39,18 @@ private:
 
 // The queue of tickets waiting for upload of the open project, kept in the preferences, and
 // the pending-upload indicator of the session.
-class PreferencesUploadQueue final : public UploadQueue
+class FailedTicketsService final : public UploadQueue
 {
 public:
-    PreferencesUploadQueue(AppPreferences &preferences, Session &session)
+    FailedTicketsService(AppPreferences &preferences, Session &session)
         : m_preferences(preferences)
         , m_session(session)
     { }
     Result add(const QString &ticketId, bool showPending) override;
     Result remove(const QString &ticketId) override;
     void showPending() override;
+    // The queued ids in the order they were queued; empty when none.
+    QStringList getList() const;
 
 private:
     AppPreferences &m_preferences;

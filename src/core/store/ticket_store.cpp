@@ -54,6 +54,15 @@ QCoro::Task<Result> TicketStore::addTicket(Ticket ticket)
     co_return co_await storing;
 }
 
+Expected<std::optional<Ticket>> TicketStore::getTicket(const QString &id) const
+{
+    const Box<Ticket> *tickets = box();
+    if (!tickets)
+        return Expected<std::optional<Ticket>>::failure(closedBox);
+    const Ticket *found = tickets->get(BoxKey(id));
+    return found ? std::optional<Ticket>(*found) : std::nullopt;
+}
+
 QCoro::Task<Result> TicketStore::addOrUpdateTickets(QList<Ticket> tickets)
 {
     Box<Ticket> *box = this->box();

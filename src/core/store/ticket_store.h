@@ -35,6 +35,9 @@ public:
     // Stores the tickets in list order with one durable write; a later duplicate id wins.
     QCoro::Task<Result> addOrUpdateTickets(QList<Ticket> tickets);
 
+    // The ticket stored under `id`, active or not; nothing when there is none.
+    Expected<std::optional<Ticket>> getTicket(const QString &id) const;
+
     // Active tickets in box order (ticket ids ascending). An administrator gets every one; any
     // other member only the tickets they sold themselves.
     Expected<QList<Ticket>> getAllActiveTickets() const;
