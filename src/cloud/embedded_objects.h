@@ -1,0 +1,29 @@
+#pragma once
+
+#include "object_store.h"
+
+namespace Tillbook {
+
+// Product pictures of a shop without a cloud account: one file per object under a folder of
+// the application data, at the object's path (CloudPath segments, so nothing escapes the
+// folder), with its media type beside it. The download address is the file's own URL, which
+// the picture view opens like any other.
+class EmbeddedObjects final : public ObjectStore
+{
+public:
+    explicit EmbeddedObjects(QString folder);
+
+    QCoro::Task<Expected<Done>> putObject(QString objectPath, QByteArray bytes,
+                                          QString contentType) override;
+    QCoro::Task<Expected<QUrl>> downloadUrl(QString objectPath) override;
+
+    // The media type an object was stored with; empty when there is no such object.
+    QString contentType(const QString &objectPath) const;
+
+private:
+    Expected<QString> filePath(const QString &objectPath) const;
+
+    QString m_folder;
+};
+
+} // namespace Tillbook
