@@ -39,12 +39,19 @@ public:
 
     template<typename T>
     using Call = std::function<QCoro::Task<Expected<T>>(DocumentStore &)>;
+    template<typename T>
+    using Action = std::function<QCoro::Task<Expected<T>>()>;
 
     // Tests the connection, then makes the call and waits at most `limit`. Answers the call's
     // value, or the Result the operation ends with.
     template<typename T>
     QCoro::Task<std::variant<T, Result>> run(Call<T> call, std::chrono::milliseconds limit,
                                              QString failurePrefix);
+    // The same course for a call on another part of the backend (the object store). A limit of
+    // zero waits as long as the call takes.
+    template<typename T>
+    QCoro::Task<std::variant<T, Result>>
+    runAction(Action<T> action, std::chrono::milliseconds limit, QString failurePrefix);
 
     // What a successful download gives: the records, and where the next incremental download
     // starts (the backend's read time less the overlap).
@@ -82,13 +89,31 @@ template<typename T>
 QCoro::Task<std::variant<T, Result>>
 CloudServiceCourse::run(Call<T> call, std::chrono::milliseconds limit, QString failurePrefix)
 {
+    DocumentStore &documents = m_backend.documents;
+    Action<T> action = [call, &documents] {
+        return call(documents);
+    };
+    auto running = runAction(std::move(action), limit, std::move(failurePrefix));
+    co_return co_await running;
+}
+
+template<typename T>
+QCoro::Task<std::variant<T, Result>> CloudServiceCourse::runAction(Action<T> action,
+                                                                   std::chrono::milliseconds limit,
+                                                                   QString failurePrefix)
+{
     auto checking = connected();
     const bool isConnected = co_await checking;
     if (!isConnected)
         co_return Result::error(text(AppStrings::Checking_network));
-    auto calling = call(m_backend.documents);
-    auto limited = withTimeLimit(std::move(calling), limit);
-    std::optional<Expected<T>> answer = co_await limited;
+    auto calling = action();
+    std::optional<Expected<T>> answer;
+    if (limit.count() > 0) {
+        auto limited = withTimeLimit(std::move(calling), limit);
+        answer = co_await limited;
+    } else {
+        answer = co_await calling;
+    }
     if (!answer)
         co_return Result::error(text(AppStrings::Timeout));
     if (!answer->ok())
