@@ -2,8 +2,13 @@
 #include "embedded_accounts.h"
 #include "embedded_backend.h"
 #include "i18n/translator.h"
+#include "login_and_logout.h"
 #include "memory_credential_store.h"
+#include "prefs/app_preferences.h"
+#include "prefs/preferences_store.h"
 #include "session/session.h"
+#include "store/box_store.h"
+#include "store/user_boxes.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -168,6 +173,41 @@ private Q_SLOTS:
         m_credentials->setAvailable(true);
         Run second(path(), *m_credentials);
         QVERIFY(!second.service.signInCheck());
+    }
+
+    void logoutLeavesNothingOpen()
+    {
+        Run shop(path(), *m_credentials);
+        run(shop.service.signUp(u"a@b.co"_qs, u"secret1"_qs));
+        QCOMPARE(run(shop.service.signIn(u"a@b.co"_qs, u"secret1"_qs)).code, 0);
+        const QString uid = shop.session.currentAccount->uid;
+        Session &session = shop.session;
+        session.currentLocalUser = LocalUser {uid, u"a"_qs};
+        session.currentMembership = UserProject {};
+        session.currentProject = Project {};
+        session.boxPrefix = uid + u"_12345678"_qs;
+        PreferencesStore store(m_folder->filePath(u"preferences.json"_qs));
+        AppPreferences preferences(store, *m_credentials, session);
+        UserProject cashier;
+        cashier.userId = u"uid-2"_qs;
+        QVERIFY(preferences.saveUsersToLocal({cashier}));
+        session.otherUserData = {cashier};
+        QVERIFY(preferences.addFailedTicket(session.boxPrefix, u"T-1"_qs));
+        BoxStore boxes(m_folder->filePath(u"boxes"_qs));
+        QVERIFY(run(openUserBoxes(boxes, session.boxPrefix)).isSuccess());
+
+        QCOMPARE(run(logout(shop.service, boxes, preferences, session)),
+                 Result::success(u"Logout successfully"_qs));
+        QVERIFY(!boxes.isOpen(ticketBoxName(session.boxPrefix)));
+        QVERIFY(!boxes.isOpen(productBoxName(session.boxPrefix)));
+        QVERIFY(!session.currentAccount && !session.currentLocalUser);
+        QVERIFY(!session.currentMembership && !session.currentProject);
+        QVERIFY(session.otherUserData.isEmpty());
+        QVERIFY(preferences.getUsersFromLocal()->isEmpty());
+        // What the next sign-in on this computer still needs stays.
+        QCOMPARE(session.boxPrefix, uid + u"_12345678"_qs);
+        QCOMPARE(preferences.failedTicketIds(session.boxPrefix), QStringList {u"T-1"_qs});
+        QVERIFY(!shop.service.signInCheck());
     }
 
 private:
