@@ -173,9 +173,45 @@ public:
         return list;
     }
 
+    // The stored fields of a document, decoded; nothing when absent or unreadable.
+    std::optional<QVariantMap> readDecoded(const QString &path)
+    {
+        const auto stored = readFields(path);
+        if (!stored || !*stored)
+            return std::nullopt;
+        auto fields = decodeFields(**stored);
+        return fields ? std::optional<QVariantMap>(std::move(*fields)) : std::nullopt;
+    }
+
+    // Nothing to check (`caller` unset), or whether the rules allow the access.
+    bool permitted(const std::optional<std::optional<Account>> &caller, AccessPolicy::Access access,
+                   const QString &path, const QVariantMap &stored, const QVariantMap &incoming)
+    {
+        if (!caller)
+            return true;
+        return AccessPolicy::allows(
+            *caller, access, path, stored, incoming,
+            [this](const QString &documentPath) { return readDecoded(documentPath); });
+    }
+
+    bool permittedObject(const std::optional<std::optional<Account>> &caller,
+                         const QString &objectPath)
+    {
+        if (!caller)
+            return true;
+        return AccessPolicy::allowsObjectWrite(
+            *caller, objectPath,
+            [this](const QString &documentPath) { return readDecoded(documentPath); });
+    }
+
 private:
     const Clock &m_clock;
 };
+
+static QString permissionDenied(const QString &path)
+{
+    return QStringLiteral("permission denied: ") + path;
+}
 
 Expected<std::unique_ptr<EmbeddedBackend>> EmbeddedBackend::open(const QString &databasePath,
                                                                  const Clock &clock)
@@ -207,15 +243,20 @@ QCoro::Task<Expected<std::optional<Document>>> EmbeddedBackend::getDocument(QStr
     if (!split)
         co_return Answer::failure(split.error());
     Database *database = m_database.get();
-    auto reading = runInBackground(m_pool, [database, documentPath]() -> Answer {
+    const auto caller = this->caller();
+    auto reading = runInBackground(m_pool, [database, documentPath, caller]() -> Answer {
         auto stored = database->readFields(documentPath);
         if (!stored)
             return Answer::failure(stored.error());
-        if (!*stored)
-            return std::optional<Document> {};
-        auto fields = decodeFields(**stored);
+        Expected<QVariantMap> fields = QVariantMap();
+        if (*stored)
+            fields = decodeFields(**stored);
         if (!fields)
             return Answer::failure(documentPath + u": " + fields.error());
+        if (!database->permitted(caller, AccessPolicy::Access::Read, documentPath, *fields, {}))
+            return Answer::failure(permissionDenied(documentPath));
+        if (!*stored)
+            return std::optional<Document> {};
         return std::optional<Document> {Document {idOf(documentPath), std::move(*fields)}};
     });
     co_return co_await reading;
@@ -244,35 +285,44 @@ QCoro::Task<Expected<QDateTime>> EmbeddedBackend::writeDocument(QString document
         co_return Answer::failure(split.error());
     Database *database = m_database.get();
     const QString collection = split->collection;
-    auto writing = runInBackground(m_pool, [database, documentPath, collection, fields, update] {
-        return database->transaction<QDateTime>([&]() -> Answer {
-            // An update changes the fields it is sent of a document that must exist; a set
-            // creates or wholly replaces it.
-            QJsonObject document;
-            if (update) {
-                const auto stored = database->readFields(documentPath);
-                if (!stored)
-                    return Answer::failure(stored.error());
-                if (!*stored)
-                    return Answer::failure(QStringLiteral("no document to update at ")
-                                           + documentPath);
-                document = **stored;
-            }
-            const auto time = database->takeServerTime(true);
-            if (!time)
-                return Answer::failure(time.error());
-            const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
-            const auto encoded = encodeFields(fields, serverTime);
-            if (!encoded)
-                return Answer::failure(encoded.error());
-            for (auto field = encoded->constBegin(); field != encoded->constEnd(); ++field)
-                document.insert(field.key(), field.value());
-            QString error;
-            if (!database->store(documentPath, collection, document, &error))
-                return Answer::failure(error);
-            return serverTime;
-        });
-    });
+    const auto caller = this->caller();
+    auto writing
+        = runInBackground(m_pool, [database, documentPath, collection, fields, update, caller] {
+              return database->transaction<QDateTime>([&]() -> Answer {
+                  // An update changes the fields it is sent of a document that must exist; a set
+                  // creates or wholly replaces it.
+                  const auto stored = database->readFields(documentPath);
+                  if (!stored)
+                      return Answer::failure(stored.error());
+                  if (update && !*stored)
+                      return Answer::failure(QStringLiteral("no document to update at ")
+                                             + documentPath);
+                  if (caller) {
+                      const auto before = *stored ? decodeFields(**stored) : QVariantMap();
+                      const auto access
+                          = *stored ? AccessPolicy::Access::Update : AccessPolicy::Access::Create;
+                      if (!before
+                          || !database->permitted(caller, access, documentPath, *before, fields))
+                          return Answer::failure(permissionDenied(documentPath));
+                  }
+                  QJsonObject document;
+                  if (update)
+                      document = **stored;
+                  const auto time = database->takeServerTime(true);
+                  if (!time)
+                      return Answer::failure(time.error());
+                  const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+                  const auto encoded = encodeFields(fields, serverTime);
+                  if (!encoded)
+                      return Answer::failure(encoded.error());
+                  for (auto field = encoded->constBegin(); field != encoded->constEnd(); ++field)
+                      document.insert(field.key(), field.value());
+                  QString error;
+                  if (!database->store(documentPath, collection, document, &error))
+                      return Answer::failure(error);
+                  return serverTime;
+              });
+          });
     co_return co_await writing;
 }
 
@@ -283,8 +333,11 @@ QCoro::Task<Expected<DocumentList>> EmbeddedBackend::listDocuments(QString colle
     if (!split)
         co_return Answer::failure(split.error());
     Database *database = m_database.get();
-    auto reading = runInBackground(m_pool, [database, collectionPath] {
+    const auto caller = this->caller();
+    auto reading = runInBackground(m_pool, [database, collectionPath, caller] {
         return database->transaction<DocumentList>([&]() -> Answer {
+            if (!database->permitted(caller, AccessPolicy::Access::List, collectionPath, {}, {}))
+                return Answer::failure(permissionDenied(collectionPath));
             const auto time = database->takeServerTime(false);
             if (!time)
                 return Answer::failure(time.error());
@@ -309,8 +362,11 @@ EmbeddedBackend::queryGreaterThan(QString collectionPath, QString field, QDateTi
         co_return Answer::failure(QStringLiteral("the query needs a valid date-time"));
     Database *database = m_database.get();
     const qint64 afterMSecs = after.toMSecsSinceEpoch();
-    auto reading = runInBackground(m_pool, [database, collectionPath, field, afterMSecs] {
+    const auto caller = this->caller();
+    auto reading = runInBackground(m_pool, [database, collectionPath, field, afterMSecs, caller] {
         return database->transaction<DocumentList>([&]() -> Answer {
+            if (!database->permitted(caller, AccessPolicy::Access::List, collectionPath, {}, {}))
+                return Answer::failure(permissionDenied(collectionPath));
             const auto time = database->takeServerTime(false);
             if (!time)
                 return Answer::failure(time.error());
@@ -322,6 +378,23 @@ EmbeddedBackend::queryGreaterThan(QString collectionPath, QString field, QDateTi
         });
     });
     co_return co_await reading;
+}
+
+std::optional<std::optional<Account>> EmbeddedBackend::caller() const
+{
+    if (!m_caller)
+        return std::nullopt;
+    return m_caller();
+}
+
+QCoro::Task<bool> EmbeddedBackend::mayStoreObject(QString objectPath)
+{
+    Database *database = m_database.get();
+    const auto caller = this->caller();
+    auto checking = runInBackground(m_pool, [database, objectPath, caller] {
+        return database->permittedObject(caller, objectPath);
+    });
+    co_return co_await checking;
 }
 
 QString EmbeddedBackend::newDocumentId()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access_policy.h"
 #include "document_store.h"
 
 #include <QThreadPool>
@@ -42,6 +43,13 @@ public:
                                                          QDateTime after) override;
     QString newDocumentId() override;
 
+    // From now on every call is checked against the access rules, for the account `caller`
+    // answers at the time of the call. Without it (tests of the store itself) every call is
+    // allowed, as a server's own administrative access is.
+    void setCaller(std::function<std::optional<Account>()> caller) { m_caller = std::move(caller); }
+    // Whether the caller may store the product picture at `objectPath`.
+    QCoro::Task<bool> mayStoreObject(QString objectPath);
+
     // Always reachable on this computer; tests switch it off to play a missing connection.
     QCoro::Task<bool> hasInternet() override;
     void setReachable(bool reachable) { m_reachable = reachable; }
@@ -55,8 +63,13 @@ private:
                                                    bool update);
     EmbeddedBackend(std::unique_ptr<Database> database);
 
+    // The caller's account now, or nothing when calls are not checked; the outer optional tells
+    // them apart.
+    std::optional<std::optional<Account>> caller() const;
+
     std::unique_ptr<Database> m_database;
     QThreadPool m_pool;
+    std::function<std::optional<Account>()> m_caller;
     bool m_reachable = true;
 };
 

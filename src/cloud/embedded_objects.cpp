@@ -15,8 +15,9 @@ const QString typeSuffix = QStringLiteral(".content-type");
 
 } // namespace
 
-EmbeddedObjects::EmbeddedObjects(QString folder)
+EmbeddedObjects::EmbeddedObjects(QString folder, Permission permission)
     : m_folder(std::move(folder))
+    , m_permission(std::move(permission))
 { }
 
 Expected<QString> EmbeddedObjects::filePath(const QString &objectPath) const
@@ -33,6 +34,12 @@ QCoro::Task<Expected<Done>> EmbeddedObjects::putObject(QString objectPath, QByte
     const auto path = filePath(objectPath);
     if (!path)
         co_return Expected<Done>::failure(path.error());
+    if (m_permission) {
+        auto asking = m_permission(objectPath);
+        const bool allowed = co_await asking;
+        if (!allowed)
+            co_return Expected<Done>::failure(u"permission denied: " + objectPath);
+    }
     QString error;
     // The media type first: a crash between the two leaves the old picture with a type that
     // fits the new one at worst, never a picture without a type.

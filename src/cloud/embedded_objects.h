@@ -2,6 +2,8 @@
 
 #include "object_store.h"
 
+#include <functional>
+
 namespace Tillbook {
 
 // Product pictures of a shop without a cloud account: one file per object under a folder of
@@ -11,7 +13,10 @@ namespace Tillbook {
 class EmbeddedObjects final : public ObjectStore
 {
 public:
-    explicit EmbeddedObjects(QString folder);
+    // Asks whether the caller may store at a path; without it every store is allowed.
+    using Permission = std::function<QCoro::Task<bool>(QString objectPath)>;
+
+    explicit EmbeddedObjects(QString folder, Permission permission = {});
 
     QCoro::Task<Expected<Done>> putObject(QString objectPath, QByteArray bytes,
                                           QString contentType) override;
@@ -24,6 +29,7 @@ private:
     Expected<QString> filePath(const QString &objectPath) const;
 
     QString m_folder;
+    Permission m_permission;
 };
 
 } // namespace Tillbook
