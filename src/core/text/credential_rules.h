@@ -1,0 +1,36 @@
+#pragma once
+
+#include "records/result.h"
+
+#include <QString>
+
+namespace Tillbook {
+
+class Translator;
+
+// The login form's rules: the e-mail message (empty when the e-mail passed) and the password
+// message (empty when it passed). Both empty: the form may be sent.
+struct SignInCheck
+{
+    QString emailMessage;
+    QString passwordMessage;
+
+    bool ok() const { return emailMessage.isEmpty() && passwordMessage.isEmpty(); }
+    // The one notice text: the e-mail message, then the password message on its own line.
+    QString noticeText() const;
+};
+
+// The texts are taken as they are; the form trims them before asking.
+SignInCheck checkSignInForm(const QString &email, const QString &password,
+                            const Translator &translator);
+
+// The sign-up rules, in order; the code of the result names the first rule that failed
+// (1 empty e-mail ... 12 passwords differ), 0 with "Validation successful" when all hold.
+Result validateCredentials(const QString &email, const QString &emailConfirmation,
+                           const QString &password, const QString &passwordConfirmation,
+                           const Translator &translator);
+
+// The password reset rule: 1 empty, 3 badly formed, 0 "Valid email".
+Result validateEmails(const QString &email, const Translator &translator);
+
+} // namespace Tillbook
