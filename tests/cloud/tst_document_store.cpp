@@ -169,6 +169,7 @@ void TestDocumentStore::updateOnlyExisting()
 
     const auto created = run(m_store->setDocument(at(QStringLiteral("P-1")), fields));
     QVERIFY(created);
+    m_backend->advanceTime(std::chrono::seconds(1)); // the update's time must differ
     const QVariantMap change {{QStringLiteral("title"), QStringLiteral("Green tea")},
                               {QStringLiteral("updatedAt"), serverTimestampMarker()}};
     const auto updated = run(m_store->updateDocument(at(QStringLiteral("P-1")), change));

@@ -80,6 +80,7 @@ FirebaseAuth::Answer FirebaseAuth::answerOf(const Expected<RestAnswer> &sent)
     answer.body = sent->object();
     if (!sent->succeeded()) {
         const QString serverMessage = sent->serverMessage();
+        answer.code = serverMessage.section(u" : "_qs, 0, 0).trimmed();
         answer.message = serverMessage.isEmpty() ? sent->failure() : messageForError(serverMessage);
     }
     return answer;
@@ -143,9 +144,9 @@ QCoro::Task<Expected<Account>> FirebaseAuth::signInWith(QString method, QString 
                                                         QString password)
 {
     const quint64 generation = ++m_generation;
-    auto posting = post(method, {{u"email"_qs, email},
-                                 {u"password"_qs, password},
-                                 {u"returnSecureToken"_qs, true}});
+    auto posting
+        = post(method,
+               {{u"email"_qs, email}, {u"password"_qs, password}, {u"returnSecureToken"_qs, true}});
     const Answer answer = co_await posting;
     if (!answer.ok())
         co_return Expected<Account>::failure(answer.message);
@@ -193,8 +194,8 @@ QCoro::Task<Expected<Done>> FirebaseAuth::sendEmailVerification()
         co_return Expected<Done>::failure(token.error());
     if (token->isEmpty())
         co_return Expected<Done>::failure(u"No account is signed in."_qs);
-    auto sending
-        = post(u"sendOobCode"_qs, {{u"requestType"_qs, u"VERIFY_EMAIL"_qs}, {u"idToken"_qs, *token}});
+    auto sending = post(u"sendOobCode"_qs,
+                        {{u"requestType"_qs, u"VERIFY_EMAIL"_qs}, {u"idToken"_qs, *token}});
     const Answer answer = co_await sending;
     if (!answer.ok())
         co_return Expected<Done>::failure(answer.message);
@@ -203,8 +204,8 @@ QCoro::Task<Expected<Done>> FirebaseAuth::sendEmailVerification()
 
 QCoro::Task<Expected<Done>> FirebaseAuth::sendPasswordReset(QString email)
 {
-    auto sending
-        = post(u"sendOobCode"_qs, {{u"requestType"_qs, u"PASSWORD_RESET"_qs}, {u"email"_qs, email}});
+    auto sending = post(u"sendOobCode"_qs,
+                        {{u"requestType"_qs, u"PASSWORD_RESET"_qs}, {u"email"_qs, email}});
     const Answer answer = co_await sending;
     if (!answer.ok())
         co_return Expected<Done>::failure(answer.message);
@@ -272,8 +273,11 @@ QCoro::Task<Expected<QString>> FirebaseAuth::idToken()
         co_return Expected<QString>::failure(u"No account is signed in."_qs);
     if (!answer.ok()) {
         // A refused renewal (account disabled or deleted, token revoked) ends the sign-in; a
-        // missing connection or a server fault does not.
-        if (answer.status >= 400 && answer.status < 500) {
+        // missing connection, a server fault or too many attempts do not.
+        static const QStringList endingCodes {u"INVALID_REFRESH_TOKEN"_qs, u"TOKEN_EXPIRED"_qs,
+                                              u"USER_DISABLED"_qs, u"USER_NOT_FOUND"_qs,
+                                              u"MISSING_REFRESH_TOKEN"_qs};
+        if (endingCodes.contains(answer.code)) {
             ++m_generation;
             m_signedIn.reset();
             auto removing = m_credentials.removeSecret(credentialKey());

@@ -55,6 +55,7 @@ private:
     {
         int status = 0; // 0: no HTTP answer
         QJsonObject body;
+        QString code; // the server's error code ("INVALID_REFRESH_TOKEN"), for a failure
         QString message; // for a failure, in words for the user
 
         bool ok() const { return message.isEmpty(); }

@@ -55,8 +55,7 @@ QCoro::Task<Expected<RestAnswer>> sendRequest(QNetworkAccessManager &network,
     if (answer.status == 0)
         co_return Expected<RestAnswer>::failure(QStringLiteral("%1 %2 failed: %3")
                                                     .arg(QString::fromLatin1(verb),
-                                                         request.url().toString(
-                                                             QUrl::RemoveQuery),
+                                                         request.url().toString(QUrl::RemoveQuery),
                                                          reply->errorString()));
     co_return answer;
 }

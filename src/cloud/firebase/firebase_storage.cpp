@@ -32,8 +32,8 @@ FirebaseStorage::FirebaseStorage(QNetworkAccessManager &network, FirebaseEndpoin
 
 QString FirebaseStorage::objectsAddress(const QString &objectPath) const
 {
-    QString address = m_endpoints.storage + u"/v0/b/" + encodedSegment(m_endpoints.storageBucket)
-        + u"/o";
+    QString address
+        = m_endpoints.storage + u"/v0/b/" + encodedSegment(m_endpoints.storageBucket) + u"/o";
     if (!objectPath.isEmpty())
         address += u'/' + encodedSegment(objectPath); // its slashes too: one name
     return address;
@@ -104,7 +104,8 @@ QCoro::Task<Expected<QUrl>> FirebaseStorage::downloadUrl(QString objectPath)
         = sent->object().value(u"downloadTokens").toString().section(u',', 0, 0);
     if (downloadToken.isEmpty())
         co_return Expected<QUrl>::failure(objectPath + u": the object has no download token");
-    co_return QUrl(objectsAddress(objectPath) + u"?alt=media&token=" + encodedSegment(downloadToken),
+    co_return QUrl(objectsAddress(objectPath) + u"?alt=media&token="
+                       + encodedSegment(downloadToken),
                    QUrl::StrictMode);
 }
 

@@ -152,8 +152,8 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::updateDocument(QString 
     co_return co_await committing;
 }
 
-QCoro::Task<Expected<QDateTime>>
-FirestoreDocumentStore::commit(QString documentPath, QVariantMap fields, bool update)
+QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::commit(QString documentPath,
+                                                                QVariantMap fields, bool update)
 {
     using Answer = Expected<QDateTime>;
     const auto segments = checkedSegments(documentPath, true);
@@ -199,24 +199,22 @@ FirestoreDocumentStore::commit(QString documentPath, QVariantMap fields, bool up
         co_return Answer::failure(u"no document to update at "_qs + documentPath);
     if (!sent->succeeded())
         co_return Answer::failure(documentPath + u": " + sent->failure());
-    const QJsonObject result
-        = sent->object().value(u"writeResults").toArray().first().toObject();
+    const QJsonObject result = sent->object().value(u"writeResults").toArray().first().toObject();
     // The server time written into the fields, or the commit's own time without one.
-    const auto time = transforms.isEmpty()
-        ? timeOf(result.value(u"updateTime"))
-        : timeOf(result.value(u"transformResults")
-                     .toArray()
-                     .first()
-                     .toObject()
-                     .value(u"timestampValue"));
+    const auto time = transforms.isEmpty() ? timeOf(result.value(u"updateTime"))
+                                           : timeOf(result.value(u"transformResults")
+                                                        .toArray()
+                                                        .first()
+                                                        .toObject()
+                                                        .value(u"timestampValue"));
     if (!time)
         co_return Answer::failure(documentPath + u": the answer holds no time of the write");
     laterOf(*time);
     co_return *time;
 }
 
-QCoro::Task<Expected<DocumentList>>
-FirestoreDocumentStore::runQuery(QString collectionPath, QJsonObject structuredQuery)
+QCoro::Task<Expected<DocumentList>> FirestoreDocumentStore::runQuery(QString collectionPath,
+                                                                     QJsonObject structuredQuery)
 {
     using Answer = Expected<DocumentList>;
     const auto segments = checkedSegments(collectionPath, false);
@@ -281,8 +279,8 @@ FirestoreDocumentStore::queryGreaterThan(QString collectionPath, QString field, 
                                     {u"op"_qs, u"GREATER_THAN"_qs},
                                     {u"value"_qs, QJsonObject {{u"timestampValue"_qs, bound}}}}}}},
         {u"orderBy"_qs,
-         QJsonArray {QJsonObject {{u"field"_qs, fieldReference},
-                                  {u"direction"_qs, u"ASCENDING"_qs}}}},
+         QJsonArray {
+             QJsonObject {{u"field"_qs, fieldReference}, {u"direction"_qs, u"ASCENDING"_qs}}}},
     };
     auto querying = runQuery(std::move(collectionPath), query);
     co_return co_await querying;
@@ -306,8 +304,8 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::serverTime()
         co_return Answer::failure(sent.error());
     if (!sent->succeeded())
         co_return Answer::failure(u"server time: "_qs + sent->failure());
-    const auto readTime = timeOf(
-        QJsonDocument::fromJson(sent->body).array().first().toObject().value(u"readTime"));
+    const auto readTime
+        = timeOf(QJsonDocument::fromJson(sent->body).array().first().toObject().value(u"readTime"));
     if (!readTime)
         co_return Answer::failure(u"server time: the answer holds no read time"_qs);
     co_return laterOf(*readTime);

@@ -50,10 +50,8 @@ public:
     static QString quotedFieldPath(const QString &field);
 
 private:
-    QCoro::Task<Expected<RestAnswer>> send(QByteArray verb, QString encodedPath,
-                                           QJsonObject body);
-    QCoro::Task<Expected<QDateTime>> commit(QString documentPath, QVariantMap fields,
-                                            bool update);
+    QCoro::Task<Expected<RestAnswer>> send(QByteArray verb, QString encodedPath, QJsonObject body);
+    QCoro::Task<Expected<QDateTime>> commit(QString documentPath, QVariantMap fields, bool update);
     QCoro::Task<Expected<DocumentList>> runQuery(QString collectionPath,
                                                  QJsonObject structuredQuery);
     // "projects/{p}/databases/(default)/documents", the root of every document name.
