@@ -35,6 +35,7 @@ public:
     ObjectStore &objects() override { return m_objects; }
     NetworkTime &networkTime() override { return m_time; }
     bool isEmbedded() const override { return true; }
+    EmbeddedBackend *embedded() override { return m_backend.get(); }
 
 private:
     std::unique_ptr<EmbeddedBackend> m_backend;

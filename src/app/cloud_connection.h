@@ -12,6 +12,7 @@ namespace Tillbook {
 
 class Clock;
 class CredentialStore;
+class EmbeddedBackend;
 
 // The backend the till talks to, chosen once at start-up: Firebase when the deployment names
 // a Firebase project, otherwise the embedded backend in the application data folder, which
@@ -32,6 +33,8 @@ public:
     virtual ObjectStore &objects() = 0;
     virtual NetworkTime &networkTime() = 0;
     virtual bool isEmbedded() const = 0;
+    // The embedded backend itself, when it is the one in use (tests switch its connection).
+    virtual EmbeddedBackend *embedded() { return nullptr; }
 
     CloudBackend backend() { return {documents(), connection()}; }
 };

@@ -1,8 +1,6 @@
-#include "i18n/translator.h"
+#include "app_context.h"
 #include "keychain_credential_store.h"
-#include "prefs/app_preferences.h"
-#include "prefs/preferences_store.h"
-#include "session/session.h"
+#include "session/clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,21 +19,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    Session session;
-    PreferencesStore store(PreferencesStore::defaultFilePath());
     KeychainCredentialStore credentials;
-    AppPreferences preferences(store, credentials, session);
-
-    // Without the English table no screen can be labelled: start-up stops here.
-    Translator translator(session);
-    QString error;
-    if (!translator.loadLoginTrans(&error)) {
-        std::fprintf(stderr, "Tillbook cannot start: %s\n", qUtf8Printable(error));
+    SystemClock clock;
+    auto started = AppContext::start(AppContext::Paths::standard(), credentials, clock);
+    if (!started) {
+        std::fprintf(stderr, "Tillbook cannot start: %s\n", qUtf8Printable(started.error()));
         return 1;
     }
-    session.currentLanguage = preferences.getLanguage();
-    session.isDark.setValue(preferences.checkThemeState());
-    session.languageController.changeLanguage(session.currentLanguage);
+    AppContext &till = **started;
+    Session &session = till.session;
 
     // The screens come in later steps; until then the window only names the program.
     QMainWindow window;

@@ -1,0 +1,135 @@
+#include "app_context.h"
+
+#include "bluetooth_printer_service.h"
+#include "receipt/ticket_paper_setting.h"
+#include "session/clock.h"
+#include "tcp_transport.h"
+
+#ifdef Q_OS_WIN
+#include "winspool_transport.h"
+#else
+#include "cups_transport.h"
+#endif
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace Tillbook {
+
+void NoticeRelay::showNotice(const Notice &notice)
+{
+    if (m_target)
+        m_target->showNotice(notice);
+    else
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(notice.title),
+                     qUtf8Printable(notice.message));
+}
+
+AppContext::Paths AppContext::Paths::standard()
+{
+    Paths paths;
+    paths.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    paths.boxesFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    paths.preferencesFile = PreferencesStore::defaultFilePath();
+    paths.deploymentFile = DeploymentConfig::defaultPath();
+    return paths;
+}
+
+Expected<std::unique_ptr<AppContext>>
+AppContext::start(const Paths &paths, CredentialStore &credentials, const Clock &clock)
+{
+    using Started = Expected<std::unique_ptr<AppContext>>;
+    auto deployment = DeploymentConfig::load(paths.deploymentFile);
+    if (!deployment)
+        return Started::failure(deployment.error());
+    auto cloud = CloudConnection::open(*deployment, paths.dataFolder, credentials, clock);
+    if (!cloud)
+        return Started::failure(cloud.error());
+    if (!QDir().mkpath(paths.boxesFolder))
+        return Started::failure(u"cannot make the folder " + paths.boxesFolder);
+
+    std::unique_ptr<AppContext> context(
+        new AppContext(paths, credentials, clock, *deployment, std::move(*cloud)));
+    Session &session = context->session;
+    QString error;
+    if (!context->translator.loadLoginTrans(&error))
+        return Started::failure(error);
+    session.currentLanguage = context->preferences.getLanguage();
+    session.languageController.changeLanguage(session.currentLanguage);
+    // Settings this program could not have written are replaced by the first-run ones rather
+    // than stopping the till; the console says so.
+    auto paper = TicketPaperSettingPrefs::load(context->preferencesStore);
+    if (paper)
+        session.ticketPaperSetting = *paper;
+    else
+        std::fprintf(stderr, "Paper settings not readable, defaults used: %s\n",
+                     qUtf8Printable(paper.error()));
+    PrinterManagement::restorePrinterChoice(session, context->preferences);
+    session.isDark.setValue(context->preferences.checkThemeState());
+    session.isNewTicketAvailable.setValue(false);
+    return context;
+}
+
+namespace {
+
+std::unique_ptr<PrinterTransport> makeSpooler(const DeploymentConfig &deployment)
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<WinspoolTransport>(deployment.printJobName);
+#else
+    return std::make_unique<CupsTransport>(deployment.printJobName);
+#endif
+}
+
+} // namespace
+
+AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const Clock &clock,
+                       DeploymentConfig deployment, std::unique_ptr<CloudConnection> cloud)
+    : clock(clock)
+    , credentials(credentials)
+    , deployment(std::move(deployment))
+    , preferencesStore(paths.preferencesFile)
+    , preferences(preferencesStore, credentials, session)
+    , translator(session)
+    , cloud(std::move(cloud))
+    , boxes(paths.boxesFolder)
+    , products(boxes, preferencesStore, session)
+    , tickets(boxes, products, session)
+    , authentication(this->cloud->accounts(), this->cloud->connection(), session, translator)
+    , productService(this->cloud->backend(), session, preferences, translator)
+    , ticketService(this->cloud->backend(), session, preferences, translator)
+    , projectService(this->cloud->backend(), session, translator)
+    , userProjectServices(this->cloud->backend(), session, translator)
+    , pictures(this->cloud->backend(), this->cloud->objects(), session, translator)
+    , feedback(this->cloud->backend(), session, translator)
+    , failedTickets(preferences, session)
+    , loginFlow({session, preferences, translator, notices, authentication, userProjectServices,
+                 projectService, boxes, products, this->cloud->networkTime(),
+                 this->deployment.supportAddress})
+    , spooler(makeSpooler(this->deployment))
+    , networkPrinter(std::make_unique<TcpTransport>())
+    , bluetooth(std::make_unique<UnsupportedBluetoothPrinterService>())
+    , printers(std::make_unique<PrinterManagement>(session, *spooler, *networkPrinter, *bluetooth))
+    , ranking(products)
+    , ticketUpload(ticketService)
+    , ticketArchive(tickets, translator)
+    , ticketCreation(session, clock, translator,
+                     {ranking, ticketUpload, failedTickets, ticketArchive, *printers, notices})
+{ }
+
+AppContext::~AppContext() = default;
+
+SynchronisationParts AppContext::synchronisationParts()
+{
+    return {session, preferences, translator,    notices,        failedTickets,
+            tickets, products,    ticketService, productService, userProjectServices};
+}
+
+std::unique_ptr<DataSynchronisation> AppContext::newSynchronisation()
+{
+    return std::make_unique<DataSynchronisation>(synchronisationParts());
+}
+
+} // namespace Tillbook
