@@ -301,8 +301,13 @@ QCoro::Task<Expected<QDateTime>> EmbeddedBackend::writeDocument(QString document
                       const auto before = *stored ? decodeFields(**stored) : QVariantMap();
                       const auto access
                           = *stored ? AccessPolicy::Access::Update : AccessPolicy::Access::Create;
-                      if (!before
-                          || !database->permitted(caller, access, documentPath, *before, fields))
+                      if (!before)
+                          return Answer::failure(permissionDenied(documentPath));
+                      // Judged as the document will be stored: an update keeps what it
+                      // does not send.
+                      QVariantMap after = update ? *before : QVariantMap();
+                      after.insert(fields);
+                      if (!database->permitted(caller, access, documentPath, *before, after))
                           return Answer::failure(permissionDenied(documentPath));
                   }
                   QJsonObject document;

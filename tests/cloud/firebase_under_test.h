@@ -9,9 +9,10 @@
 namespace Tillbook {
 
 // The Firebase backend against the emulators named by the standard variables (CTest sets them
-// for the emulator runs; scripts/firebase-emulators starts the emulators). It signs in a test
-// account so that the access rules let it through, and starts from an empty database: the
-// emulator runs are serial (one CTest resource lock).
+// for the emulator runs; scripts/firebase-emulators starts the emulators). Its calls carry the
+// emulators' owner token, which passes every access rule, until the rules are switched on;
+// then they carry the signed-in account's ID token. It starts from an empty database and no
+// accounts: the emulator runs are serial (one CTest resource lock).
 std::unique_ptr<BackendUnderTest> makeFirebaseBackend(const QString &folder);
 
 // The demo project the emulators serve.
@@ -20,5 +21,7 @@ DeploymentConfig emulatorDeployment();
 QUrl emulatorAddress(const char *variable);
 // Removes every Firestore document of the demo project.
 void clearEmulatedDocuments();
+// Removes every account of the demo project from the Auth emulator.
+void clearEmulatedAccounts();
 
 } // namespace Tillbook

@@ -1,6 +1,5 @@
 #include "authentication_service.h"
-#include "embedded_accounts.h"
-#include "embedded_backend.h"
+#include "cloud_test_support.h"
 #include "i18n/translator.h"
 #include "login_and_logout.h"
 #include "memory_credential_store.h"
@@ -11,11 +10,12 @@
 #include "store/user_boxes.h"
 
 #include <QCoroTask>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tillbook;
+
+Q_DECLARE_METATYPE(Tillbook::AccountRefusal)
 
 namespace {
 
@@ -25,29 +25,20 @@ T run(QCoro::Task<T> &&task)
     return QCoro::waitFor(task);
 }
 
-class AlwaysConnected final : public ConnectionTest
-{
-public:
-    bool reachable = true;
-    QCoro::Task<bool> hasInternet() override { co_return reachable; }
-};
-
-// One run of the program: its accounts over the shared database file and keyring.
+// One run of the program: its accounts over the backend's data and the shared keyring.
 struct Run
 {
-    Run(const QString &databasePath, CredentialStore &credentials)
+    Run(BackendUnderTest &backend, CredentialStore &credentials)
         : translator(session)
-        , accounts(std::move(*EmbeddedAccounts::open(databasePath, credentials,
-                                                     EmbeddedAccounts::HashStrength::Minimum)))
-        , service(*accounts, connection, session, translator)
+        , accounts(backend.openAccounts(credentials))
+        , service(*accounts, backend.connection(), session, translator)
     {
         run(accounts->restoreSignIn());
     }
 
     Session session;
     Translator translator;
-    AlwaysConnected connection;
-    std::unique_ptr<EmbeddedAccounts> accounts;
+    std::unique_ptr<AccountService> accounts;
     AuthenticationService service;
 };
 
@@ -60,33 +51,44 @@ class TestAuthentication : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_backend.reset();
         m_folder.emplace();
         m_credentials.emplace();
+        m_backend = makeBackendUnderTest(m_folder->path());
     }
+
+    void cleanup() { m_backend.reset(); }
 
     void signUpThenSignIn()
     {
-        Run first(path(), *m_credentials);
+        Run first(*m_backend, *m_credentials);
         QCOMPARE(run(first.service.signUp(u"  Shop@Example.com "_qs, u"secret1"_qs)),
                  Result::success(u"Account Created"_qs));
         QVERIFY(!first.service.signInCheck()); // sign-up leaves nobody signed in
 
-        QCOMPARE(run(first.service.signIn(u"shop@example.com"_qs, u"secret1"_qs)),
-                 Result::success(u"Login Success"_qs));
-        QVERIFY(first.session.currentAccount);
-        QCOMPARE(first.session.currentAccount->email, u"shop@example.com"_qs);
-        QVERIFY(first.session.currentAccount->emailVerified);
-        QCOMPARE(first.session.currentAccount->uid.size(), 28);
+        const bool verifiedAtOnce = m_backend->capabilities().verifiedAtSignUp;
+        for (const bool verified : {verifiedAtOnce, true}) {
+            QCOMPARE(run(first.service.signIn(u"shop@example.com"_qs, u"secret1"_qs)),
+                     Result::success(u"Login Success"_qs));
+            QVERIFY(first.session.currentAccount);
+            QCOMPARE(first.session.currentAccount->email, u"shop@example.com"_qs);
+            QCOMPARE(first.session.currentAccount->emailVerified, verified);
+            QCOMPARE(first.session.currentAccount->uid.size(), 28);
+            if (!verified)
+                m_backend->verifyEmail(u"shop@example.com"_qs);
+        }
 
-        // Neither the keyring nor the database file holds the password or the session token
-        // in plain text.
-        const QString token = m_credentials->secrets().value(u"embedded-session"_qs);
-        QCOMPARE(token.size(), 64);
-        QFile database(path());
-        QVERIFY(database.open(QIODevice::ReadOnly));
-        const QByteArray bytes = database.readAll() + wal();
-        QVERIFY(!bytes.contains("secret1"));
-        QVERIFY(!bytes.contains(token.toLatin1()));
+        // The sign-in is remembered, but neither the keyring nor the files on this computer
+        // hold the password, nor the files what the keyring holds.
+        const auto secrets = m_credentials->secrets();
+        QCOMPARE(secrets.size(), 1);
+        const QByteArray files = m_backend->localFiles();
+        for (const QString &secret : secrets) {
+            QVERIFY(!secret.isEmpty());
+            QVERIFY(!secret.contains(u"secret1"));
+            QVERIFY(files.isEmpty() || !files.contains(secret.toUtf8()));
+        }
+        QVERIFY(!files.contains("secret1"));
     }
 
     void refusals_data()
@@ -94,17 +96,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("signUp");
-        QTest::addColumn<QString>("message");
-        const QString wrong = u"The e-mail address or the password is wrong."_qs;
-        QTest::newRow("wrong password") << u"a@b.co"_qs << u"nope99"_qs << false << wrong;
-        QTest::newRow("no such account") << u"x@b.co"_qs << u"secret1"_qs << false << wrong;
+        QTest::addColumn<AccountRefusal>("refusal");
+        QTest::newRow("wrong password")
+            << u"a@b.co"_qs << u"nope99"_qs << false << AccountRefusal::WrongPassword;
+        QTest::newRow("no such account")
+            << u"x@b.co"_qs << u"secret1"_qs << false << AccountRefusal::UnknownEmail;
         QTest::newRow("address in use, other case")
-            << u"A@B.CO"_qs << u"other12"_qs << true
-            << u"An account already uses this e-mail address."_qs;
-        QTest::newRow("badly formed") << u"a-at-b.co"_qs << u"secret1"_qs << true
-                                      << u"The e-mail address is badly formatted."_qs;
-        QTest::newRow("short password") << u"c@b.co"_qs << u"12345"_qs << true
-                                        << u"The password must be at least 6 characters long."_qs;
+            << u"A@B.CO"_qs << u"other12"_qs << true << AccountRefusal::AddressInUse;
+        QTest::newRow("badly formed")
+            << u"a-at-b.co"_qs << u"secret1"_qs << true << AccountRefusal::BadEmail;
+        QTest::newRow("short password")
+            << u"c@b.co"_qs << u"12345"_qs << true << AccountRefusal::ShortPassword;
     }
 
     void refusals()
@@ -112,52 +114,58 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(QString, password);
         QFETCH(bool, signUp);
-        QFETCH(QString, message);
-        Run shop(path(), *m_credentials);
+        QFETCH(AccountRefusal, refusal);
+        Run shop(*m_backend, *m_credentials);
         QCOMPARE(run(shop.service.signUp(u"a@b.co"_qs, u"secret1"_qs)).code, 0);
 
         const Result result = signUp ? run(shop.service.signUp(email, password))
                                      : run(shop.service.signIn(email, password));
-        QCOMPARE(result, Result::error(message));
+        QCOMPARE(result, Result::error(m_backend->refusalMessage(refusal)));
         QVERIFY(!shop.session.currentAccount);
     }
 
     void offlineMakesNoRequest()
     {
-        Run shop(path(), *m_credentials);
-        shop.connection.reachable = false;
+        Run shop(*m_backend, *m_credentials);
+        m_backend->setReachable(false);
         const Result offline = Result::error(shop.translator.trans(AppStrings::Checking_network));
         QCOMPARE(run(shop.service.signUp(u"a@b.co"_qs, u"secret1"_qs)), offline);
         QCOMPARE(run(shop.service.resetPassword(u"a@b.co"_qs)), offline);
-        shop.connection.reachable = true;
+        m_backend->setReachable(true);
         // The offline sign-up made no account.
         QCOMPARE(run(shop.service.signIn(u"a@b.co"_qs, u"secret1"_qs)).code, -1);
     }
 
-    void resetNeedsCloudAccount()
+    void passwordReset()
     {
-        Run shop(path(), *m_credentials);
+        Run shop(*m_backend, *m_credentials);
+        QCOMPARE(run(shop.service.signUp(u"a@b.co"_qs, u"secret1"_qs)).code, 0);
         const Result result = run(shop.service.resetPassword(u"a@b.co"_qs));
-        QCOMPARE(result.code, -1);
-        QVERIFY(result.message.contains(u"cloud account"));
+        if (m_backend->capabilities().sendsPasswordReset) {
+            QCOMPARE(result, Result::success(u"Password reset email sent to a@b.co"_qs));
+        } else {
+            // One computer has no mail server: the reset needs a cloud account.
+            QCOMPARE(result.code, -1);
+            QVERIFY2(result.message.contains(u"cloud account"), qPrintable(result.message));
+        }
     }
 
     void signInSurvivesRestartUntilLogOut()
     {
         {
-            Run first(path(), *m_credentials);
+            Run first(*m_backend, *m_credentials);
             run(first.service.signUp(u"a@b.co"_qs, u"secret1"_qs));
             QCOMPARE(run(first.service.signIn(u"a@b.co"_qs, u"secret1"_qs)).code, 0);
         }
         {
-            Run second(path(), *m_credentials);
+            Run second(*m_backend, *m_credentials);
             QVERIFY(second.service.signInCheck());
             QCOMPARE(second.session.currentAccount->email, u"a@b.co"_qs);
             run(second.service.logOut());
             QVERIFY(!second.service.signInCheck());
             QVERIFY(!second.session.currentAccount);
         }
-        Run third(path(), *m_credentials);
+        Run third(*m_backend, *m_credentials);
         QVERIFY(!third.service.signInCheck());
     }
 
@@ -165,19 +173,19 @@ private Q_SLOTS:
     {
         m_credentials->setAvailable(false);
         {
-            Run first(path(), *m_credentials);
+            Run first(*m_backend, *m_credentials);
             run(first.service.signUp(u"a@b.co"_qs, u"secret1"_qs));
             QCOMPARE(run(first.service.signIn(u"a@b.co"_qs, u"secret1"_qs)).code, 0);
             QVERIFY(first.service.signInCheck());
         }
         m_credentials->setAvailable(true);
-        Run second(path(), *m_credentials);
+        Run second(*m_backend, *m_credentials);
         QVERIFY(!second.service.signInCheck());
     }
 
     void logoutLeavesNothingOpen()
     {
-        Run shop(path(), *m_credentials);
+        Run shop(*m_backend, *m_credentials);
         run(shop.service.signUp(u"a@b.co"_qs, u"secret1"_qs));
         QCOMPARE(run(shop.service.signIn(u"a@b.co"_qs, u"secret1"_qs)).code, 0);
         const QString uid = shop.session.currentAccount->uid;
@@ -211,15 +219,9 @@ private Q_SLOTS:
     }
 
 private:
-    QString path() const { return m_folder->filePath(u"cloud.db"_qs); }
-    QByteArray wal() const
-    {
-        QFile file(path() + u"-wal"_qs);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     std::optional<QTemporaryDir> m_folder;
     std::optional<MemoryCredentialStore> m_credentials;
+    std::unique_ptr<BackendUnderTest> m_backend;
 };
 
 QTEST_GUILESS_MAIN(TestAuthentication)

@@ -77,16 +77,17 @@ private:
 void TestFirebaseBackend::initTestCase()
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
-    MemoryCredentialStore credentials;
-    ProgramRun program(credentials);
-    const auto created
-        = run(program.backend->accounts().createAccount(shopkeeper, shopkeeperPassword));
-    QVERIFY2(created || created.error().contains(u"already used"), qPrintable(created.error()));
 }
 
 void TestFirebaseBackend::init()
 {
     clearEmulatedDocuments();
+    clearEmulatedAccounts();
+    MemoryCredentialStore credentials;
+    ProgramRun program(credentials);
+    const auto created
+        = run(program.backend->accounts().createAccount(shopkeeper, shopkeeperPassword));
+    QVERIFY2(created, qPrintable(created.error()));
 }
 
 RestAnswer TestFirebaseBackend::administrator(const QByteArray &verb, const QUrl &url,

@@ -1,7 +1,6 @@
 #include "authentication_service.h"
 #include "cloud_path.h"
-#include "embedded_accounts.h"
-#include "embedded_backend.h"
+#include "cloud_test_support.h"
 #include "i18n/translator.h"
 #include "login_flow.h"
 #include "memory_credential_store.h"
@@ -10,7 +9,6 @@
 #include "prefs/preferences_store.h"
 #include "project_service.h"
 #include "selling/ticket_creation.h"
-#include "session/clock.h"
 #include "session/session.h"
 #include "store/box_store.h"
 #include "store/product_store.h"
@@ -55,20 +53,17 @@ private Q_SLOTS:
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
-        const QString database = m_folder->filePath(u"cloud.db"_qs);
-        m_backend = std::move(*EmbeddedBackend::open(database, m_clock));
-        m_accounts = std::move(*EmbeddedAccounts::open(database, m_credentials,
-                                                       EmbeddedAccounts::HashStrength::Minimum));
+        m_backend = makeBackendUnderTest(m_folder->path());
         // The access rules apply, as in the shop.
-        m_backend->setCaller([this] { return m_accounts->currentAccount(); });
+        m_backend->setRulesApply(true);
         m_session = std::make_unique<Session>();
         m_store = std::make_unique<PreferencesStore>(m_folder->filePath(u"prefs.json"_qs));
         m_preferences = std::make_unique<AppPreferences>(*m_store, m_credentials, *m_session);
         m_translator = std::make_unique<Translator>(*m_session);
         QVERIFY(m_translator->loadLoginTrans());
-        const CloudBackend backend {*m_backend, *m_backend};
-        m_authentication = std::make_unique<AuthenticationService>(*m_accounts, *m_backend,
-                                                                   *m_session, *m_translator);
+        const CloudBackend backend {m_backend->documents(), m_backend->connection()};
+        m_authentication = std::make_unique<AuthenticationService>(
+            m_backend->accounts(), m_backend->connection(), *m_session, *m_translator);
         m_memberships = std::make_unique<UserProjectServices>(backend, *m_session, *m_translator);
         m_projects = std::make_unique<ProjectService>(backend, *m_session, *m_translator);
         m_boxes = std::make_unique<BoxStore>(m_folder->filePath(u"boxes"_qs));
@@ -88,7 +83,6 @@ private Q_SLOTS:
         m_projects.reset();
         m_memberships.reset();
         m_authentication.reset();
-        m_accounts.reset();
         m_backend.reset();
         m_folder.reset();
     }
@@ -222,8 +216,10 @@ private Q_SLOTS:
         QCOMPARE(m_notices.shown[0].message,
                  message.isEmpty() ? trans(AppStrings::Checking_network) : message);
         m_backend->setReachable(true);
-        m_backend->setCaller({});
-        QVERIFY(run(m_backend->listDocuments(u"PROJECTS_SETTINGS"_qs))->documents.isEmpty());
+        m_backend->setRulesApply(false);
+        const auto projects = run(m_backend->documents().listDocuments(u"PROJECTS_SETTINGS"_qs));
+        QVERIFY2(projects, qPrintable(projects.error()));
+        QVERIFY(projects->documents.isEmpty());
     }
 
     void unreadableProjectIsLeftOut()
@@ -234,7 +230,7 @@ private Q_SLOTS:
                                 ? QString()
                                 : m_notices.shown.last().title + lastNotice()));
         // A membership whose project document is gone.
-        m_backend->setCaller({});
+        m_backend->setRulesApply(false);
         UserProject orphan;
         orphan.userEmail = u"owner@shop.co"_qs;
         orphan.projectId = u"99999999"_qs;
@@ -243,7 +239,7 @@ private Q_SLOTS:
             run(m_memberships->addProjectToUser(u"owner@shop.co"_qs, orphan, [](UserProject) {}))
                 .code,
             0);
-        m_backend->setCaller([this] { return m_accounts->currentAccount(); });
+        m_backend->setRulesApply(true);
         const auto outcome = run(m_flow->checkLogin());
         QCOMPARE(outcome.cards.size(), 1);
         QCOMPARE(outcome.cards[0].project.businessTitle, u"Kept"_qs);
@@ -253,6 +249,13 @@ private:
     void signUpAndIn(const QString &email)
     {
         QCOMPARE(run(m_authentication->signUp(email, u"Shop@12345"_qs)).code, 0);
+        if (!m_backend->capabilities().verifiedAtSignUp) {
+            // Unverified, the flow stops at the form with the verification notice.
+            const auto unverified = run(m_flow->signIn(email, u"Shop@12345"_qs, false));
+            QVERIFY(unverified.unverified);
+            QCOMPARE(unverified.view, LoginFlow::View::Form);
+            m_backend->verifyEmail(email);
+        }
         const auto outcome = run(m_flow->signIn(email, u" Shop@12345 "_qs, true));
         QVERIFY2(m_session->currentAccount, qPrintable(lastNotice()));
         QCOMPARE(outcome.view, LoginFlow::View::Projects);
@@ -260,7 +263,8 @@ private:
 
     QString boundUserId(const QString &membershipId)
     {
-        const auto stored = run(m_backend->getDocument(*CloudPath::membership(membershipId)));
+        const auto stored
+            = run(m_backend->documents().getDocument(*CloudPath::membership(membershipId)));
         return stored && *stored ? (*stored)->fields.value(u"userId"_qs).toString() : QString();
     }
 
@@ -270,13 +274,11 @@ private:
     }
     QString trans(AppStrings key) const { return m_translator->trans(key); }
 
-    ManualClock m_clock {QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)};
     MemoryCredentialStore m_credentials;
     FixedNetworkTime m_time;
     RecordedNotices m_notices;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<EmbeddedBackend> m_backend;
-    std::unique_ptr<EmbeddedAccounts> m_accounts;
+    std::unique_ptr<BackendUnderTest> m_backend;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<PreferencesStore> m_store;
     std::unique_ptr<AppPreferences> m_preferences;

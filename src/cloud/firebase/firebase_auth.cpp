@@ -144,6 +144,9 @@ QCoro::Task<Expected<Account>> FirebaseAuth::signInWith(QString method, QString 
                                                         QString password)
 {
     const quint64 generation = ++m_generation;
+    // The server keeps blanks around an address as part of it: "a@b.co " would be an account
+    // of its own.
+    email = email.trimmed();
     auto posting
         = post(method,
                {{u"email"_qs, email}, {u"password"_qs, password}, {u"returnSecureToken"_qs, true}});
@@ -204,8 +207,9 @@ QCoro::Task<Expected<Done>> FirebaseAuth::sendEmailVerification()
 
 QCoro::Task<Expected<Done>> FirebaseAuth::sendPasswordReset(QString email)
 {
-    auto sending = post(u"sendOobCode"_qs,
-                        {{u"requestType"_qs, u"PASSWORD_RESET"_qs}, {u"email"_qs, email}});
+    auto sending
+        = post(u"sendOobCode"_qs,
+               {{u"requestType"_qs, u"PASSWORD_RESET"_qs}, {u"email"_qs, email.trimmed()}});
     const Answer answer = co_await sending;
     if (!answer.ok())
         co_return Expected<Done>::failure(answer.message);
