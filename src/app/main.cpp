@@ -1,10 +1,9 @@
 #include "app_context.h"
 #include "keychain_credential_store.h"
+#include "screens/till_window.h"
 #include "session/clock.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -27,19 +26,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppContext &till = **started;
-    Session &session = till.session;
 
-    // The screens come in later steps; until then the window only names the program.
-    QMainWindow window;
-    auto *name = new QLabel(QStringLiteral("Tillbook"), &window);
-    name->setAlignment(Qt::AlignCenter);
-    QFont font = name->font();
-    font.setPointSize(28);
-    font.setBold(true);
-    name->setFont(font);
-    window.setCentralWidget(name);
-    window.setLayoutDirection(session.languageController.isArabic() ? Qt::RightToLeft
-                                                                    : Qt::LeftToRight);
+    TillWindow window(till, QApplication::applicationVersion());
     window.resize(1024, 700);
     window.show();
     return application.exec();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QWidget>
+
+namespace Tillbook {
+
+// The spinner shown while a page or a list loads: a 42 by 42 ring (stroke 6, inset 8) whose
+// arc turns and breathes, painted with a diagonal three-colour gradient. It only animates
+// while visible.
+class CustomCircularProgress : public QWidget
+{
+public:
+    explicit CustomCircularProgress(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {42, 42}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QBasicTimer m_timer;
+    // Starts at the widest arc, so a still picture of it reads as a ring.
+    int m_step = 45;
+};
+
+} // namespace Tillbook

@@ -1,0 +1,63 @@
+#include "simple_button.h"
+
+#include "theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QtMath>
+
+namespace Tillbook {
+
+namespace {
+constexpr int horizontalSpace = 10;
+}
+
+SimpleButton::SimpleButton(const ColorPair &background, const QString &label, int height,
+                           int fontSize, int width, QWidget *parent)
+    : QPushButton(label, parent)
+    , m_background(background)
+{
+    setFont(Theme::font(fontSize));
+    if (width <= 0)
+        width = qCeil(QFontMetricsF(font()).horizontalAdvance(label)) + 2 * horizontalSpace + 2;
+    setFixedSize(width, height);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SimpleButton::setBackground(const ColorPair &background)
+{
+    m_background = background;
+    update();
+}
+
+void SimpleButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool dark = Theme::isDark();
+    painter.fillRect(rect(), m_background.pick(dark));
+
+    // Hover and press shade the box towards the text colour, as a flat button does.
+    const QColor textColor = AppColors::white().pick(dark);
+    if (isEnabled() && (isDown() || underMouse())) {
+        QColor shade = textColor;
+        shade.setAlpha(isDown() ? 46 : 20);
+        painter.fillRect(rect(), shade);
+    }
+    if (hasFocus()) {
+        QColor ring = textColor;
+        ring.setAlpha(150);
+        painter.setPen(QPen(ring, 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+    painter.setFont(font());
+    painter.setPen(isEnabled() ? textColor : AppColors::white30().pick(dark));
+    const QRect textArea = rect().adjusted(horizontalSpace, 0, -horizontalSpace, 0);
+    const QString shown
+        = painter.fontMetrics().elidedText(QPushButton::text(), Qt::ElideRight, textArea.width());
+    painter.drawText(textArea, Qt::AlignCenter, shown);
+}
+
+} // namespace Tillbook

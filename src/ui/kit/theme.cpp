@@ -1,0 +1,154 @@
+#include "theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace Tillbook::Theme {
+
+namespace {
+
+// Re-applies a palette role when the application's palette changes. The colour is read from
+// the application palette, never from the widget's own, so setting it cannot loop.
+class ColorBinding : public QObject
+{
+public:
+    ColorBinding(QWidget *widget, QPalette::ColorRole role, ColorPair pair)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_role(role)
+        , m_pair(std::move(pair))
+    {
+        widget->installEventFilter(this);
+        update();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange)
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const QColor wanted = pick(m_pair);
+        if (m_widget->palette().color(m_role) == wanted)
+            return;
+        QPalette own = m_widget->palette();
+        own.setColor(QPalette::All, m_role, wanted);
+        m_widget->setPalette(own);
+    }
+
+    QWidget *m_widget;
+    QPalette::ColorRole m_role;
+    ColorPair m_pair;
+};
+
+} // namespace
+
+QPalette palette(bool isDark)
+{
+    using namespace AppColors;
+    const auto c = [isDark](const ColorPair &pair) {
+        return pair.pick(isDark);
+    };
+
+    QPalette result;
+    result.setColor(QPalette::Window, c(scaffoldBackgroundColor()));
+    result.setColor(QPalette::WindowText, c(white()));
+    result.setColor(QPalette::Base, c(canvasColor2()));
+    result.setColor(QPalette::AlternateBase, c(canvasColor1()));
+    result.setColor(QPalette::Text, c(white()));
+    result.setColor(QPalette::PlaceholderText, c(white54()));
+    result.setColor(QPalette::Button, c(accentCanvasColor()));
+    result.setColor(QPalette::ButtonText, c(white()));
+    result.setColor(QPalette::BrightText, c(redColor()));
+    result.setColor(QPalette::Highlight, c(accent()));
+    // Text on the accent reads best in white in both themes.
+    result.setColor(QPalette::HighlightedText, QColor(Qt::white));
+    result.setColor(QPalette::ToolTipBase, c(canvasColor1()));
+    result.setColor(QPalette::ToolTipText, c(white()));
+    result.setColor(QPalette::Link, c(textBlueColor()));
+    result.setColor(QPalette::LinkVisited, c(textBlueColor()));
+
+    // Fusion draws bevels and frames from these.
+    const QColor window = c(scaffoldBackgroundColor());
+    result.setColor(QPalette::Light, isDark ? window.lighter(160) : QColor(Qt::white));
+    result.setColor(QPalette::Midlight, isDark ? window.lighter(130) : window.darker(105));
+    result.setColor(QPalette::Mid, isDark ? window.lighter(120) : window.darker(120));
+    result.setColor(QPalette::Dark, isDark ? window.darker(120) : window.darker(150));
+    result.setColor(QPalette::Shadow, QColor(Qt::black));
+
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        result.setColor(QPalette::Disabled, role, c(white30()));
+    return result;
+}
+
+QString cssColor(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QString styleSheet(bool isDark)
+{
+    using namespace AppColors;
+    const auto c = [isDark](const ColorPair &pair) {
+        return cssColor(pair.pick(isDark));
+    };
+
+    // Only what the palette cannot say: flat square fields, the password dots, the menus.
+    return QStringLiteral(
+               "QLineEdit, QPlainTextEdit { background: %1; border: none; border-radius: 0px;"
+               " padding: 7px; lineedit-password-character: 8226; }\n"
+               "QLineEdit[kitRole=\"password\"] { border-radius: 10px; padding: 0px 10px; }\n"
+               "QMenu { background: %2; border: 1px solid %3; padding: 0px; }\n"
+               "QMenu::item { padding: 15px 28px 15px 16px; color: %4; }\n"
+               "QMenu::item:selected { background: %5; }\n"
+               "QToolTip { background: %6; color: %4; border: 1px solid %5; padding: 4px; }\n")
+        .arg(c(canvasColor2()), c(black()), c(white30()), c(white()), c(accentCanvasColor()),
+             c(canvasColor1()));
+}
+
+QFont font(int pixelSize, QFont::Weight weight)
+{
+    QFont result(QString::fromLatin1(fontFamily));
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    // Hinting differs between machines; without it text has the same width everywhere.
+    result.setHintingPreference(QFont::PreferNoHinting);
+    return result;
+}
+
+void apply(bool isDark)
+{
+    if (QApplication::style()->name().compare(QLatin1StringView("fusion"), Qt::CaseInsensitive))
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(font(14));
+    QApplication::setPalette(palette(isDark));
+    qApp->setStyleSheet(styleSheet(isDark));
+}
+
+Qt::Alignment readingStart(Qt::LayoutDirection direction)
+{
+    return Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+bool isDark()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void bindColor(QWidget *widget, QPalette::ColorRole role, const ColorPair &pair)
+{
+    new ColorBinding(widget, role, pair);
+}
+
+} // namespace Tillbook::Theme

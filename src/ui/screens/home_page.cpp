@@ -1,0 +1,198 @@
+#include "home_page.h"
+
+#include "app_context.h"
+#include "home_dialogs.h"
+#include "kit/theme.h"
+#include "right_menu.h"
+#include "screen_icons.h"
+#include "theme/app_colors.h"
+#include "user_panel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Tillbook {
+
+namespace {
+
+const AppStrings pageTitles[] = {AppStrings::Dashboard, AppStrings::Sale,   AppStrings::Stock,
+                                 AppStrings::Product,   AppStrings::Ticket, AppStrings::Cashier};
+
+} // namespace
+
+HomePage::HomePage(AppContext &till, const QString &version, QWidget *parent)
+    : QWidget(parent)
+    , m_till(till)
+    , m_version(version)
+    , m_menu(new RightMenu(till, version, this))
+    , m_drawer(new RightMenu(till, version, this))
+    , m_shade(new QWidget(this))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("HomePage"));
+    setAutoFillBackground(true);
+    Theme::bindColor(this, QPalette::Window, AppColors::scaffoldBackgroundColor());
+    for (int index = 0; index < int(std::size(pageTitles)); ++index)
+        m_pages->addWidget(buildPage(index, till.translator.trans(pageTitles[index])));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_menu);
+    layout->addWidget(m_pages, 1);
+
+    // The drawer floats over the page on a shade that closes it when tapped.
+    m_shade->setObjectName(QStringLiteral("drawerShade"));
+    m_shade->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 110);"));
+    m_shade->installEventFilter(this);
+    m_shade->hide();
+    m_drawer->setExtended(true, false);
+    m_drawer->hide();
+
+    for (RightMenu *menu : {m_menu, m_drawer}) {
+        connect(menu, &RightMenu::entryTapped, this, &HomePage::selectEntry);
+        connect(menu, &RightMenu::feedbackRequested, this, &HomePage::showFeedback);
+        connect(menu, &RightMenu::logoutRequested, this, &HomePage::showLogout);
+    }
+    selectEntry(m_key);
+    applyLayout();
+}
+
+QWidget *HomePage::buildPage(int index, const QString &title)
+{
+    auto *page = new QWidget;
+    page->setObjectName(u"page-" + QString::number(index));
+    auto *menuButton = new QToolButton(page);
+    menuButton->setAutoRaise(true);
+    menuButton->setIconSize(QSize(26, 26));
+    menuButton->setCursor(Qt::PointingHandCursor);
+    menuButton->setAccessibleName(QStringLiteral("Menu"));
+    menuButton->setIcon(
+        ScreenIcons::icon(ScreenIcons::Shape::Menu, Theme::pick(AppColors::white()), 26));
+    connect(menuButton, &QToolButton::clicked, this, &HomePage::openDrawer);
+    m_menuButtons.append(menuButton);
+    auto *heading = new QLabel(title, page);
+    heading->setFont(Theme::font(22, QFont::Bold));
+    auto *panel = new UserPanel(m_till, false, page);
+    m_panels.append(panel);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(menuButton);
+    header->addWidget(heading);
+    header->addStretch();
+    header->addWidget(panel);
+
+    // Each work page arrives in its own step; until then it says so.
+    auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
+    notYet->setObjectName(QStringLiteral("notAvailable"));
+    notYet->setFont(Theme::font(16));
+    notYet->setAlignment(Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addLayout(header);
+    layout->addWidget(notYet, 1);
+    return page;
+}
+
+void HomePage::selectEntry(const QString &key)
+{
+    if (key == u"Cashiers"
+        && !(m_till.session.currentMembership && m_till.session.currentMembership->isAdmin))
+        return;
+    m_key = key;
+    const QString selected = afterMenuSelectedValue(key) == 0 ? QStringLiteral("Dashboard") : key;
+    m_menu->setSelectedKey(selected);
+    m_drawer->setSelectedKey(selected);
+    m_pages->setCurrentIndex(afterMenuSelectedValue(key));
+    closeDrawer();
+}
+
+int HomePage::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+QToolButton *HomePage::menuButtonOf(int page) const
+{
+    return m_menuButtons.value(page);
+}
+
+UserPanel *HomePage::userPanelOf(int page) const
+{
+    return m_panels.value(page);
+}
+
+void HomePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void HomePage::applyLayout()
+{
+    const bool small = width() < smallScreenWidth;
+    if (small != m_small || !m_menu->isVisible() == !small) {
+        m_small = small;
+        m_menu->setVisible(!small);
+        for (QToolButton *button : m_menuButtons)
+            button->setVisible(small);
+        if (!small)
+            closeDrawer();
+    }
+    m_shade->setGeometry(rect());
+    const int drawerWidth = RightMenu::extendedWidth;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    m_drawer->setGeometry(rightToLeft ? width() - drawerWidth : 0, 0, drawerWidth, height());
+}
+
+bool HomePage::isDrawerOpen() const
+{
+    return m_drawer->isVisible();
+}
+
+void HomePage::openDrawer()
+{
+    applyLayout();
+    m_shade->show();
+    m_shade->raise();
+    m_drawer->show();
+    m_drawer->raise();
+}
+
+void HomePage::closeDrawer()
+{
+    m_drawer->hide();
+    m_shade->hide();
+}
+
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_shade && event->type() == QEvent::MouseButtonPress) {
+        closeDrawer();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomePage::showFeedback()
+{
+    closeDrawer();
+    showFeedbackDialog(this, m_till);
+}
+
+void HomePage::showLogout()
+{
+    closeDrawer();
+    const QString name
+        = m_till.session.currentLocalUser ? m_till.session.currentLocalUser->name : QString();
+    showLogoutDialog(this, m_till,
+                     name + u' ' + m_till.translator.trans(AppStrings::want_to_LogOut),
+                     [this] { Q_EMIT loggedOut(); });
+}
+
+} // namespace Tillbook

@@ -1,0 +1,281 @@
+// Renders the application's screens to PNG files for checking by eye:
+// `tillbook-screenshots DIR` writes DIR/<look>/<screen>.png for the looks dark, light and
+// arabic. The till runs for real on a private embedded backend in a temporary folder.
+#include "app_context.h"
+#include "embedded_backend.h"
+#include "kit/password.h"
+#include "kit/screenshot.h"
+#include "kit/simple_button.h"
+#include "kit/simple_input.h"
+#include "kit/toast.h"
+#include "memory_credential_store.h"
+#include "screens/account_dialogs.h"
+#include "screens/alert_async_data.h"
+#include "screens/home_dialogs.h"
+#include "screens/home_page.h"
+#include "screens/login_page.h"
+#include "screens/project_table.h"
+#include "screens/right_menu.h"
+#include "screens/till_window.h"
+#include "screens/user_panel.h"
+#include "session/clock.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Tillbook;
+
+namespace {
+
+struct Look
+{
+    QString name;
+    bool isDark;
+    QString language;
+};
+
+bool waitUntil(const std::function<bool()> &done, int milliseconds = 10000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+template<typename T>
+T *openDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+class Shooter
+{
+public:
+    Shooter(QString folder)
+        : m_folder(std::move(folder))
+    { }
+
+    void operator()(QWidget *window, const QString &name, bool keepToasts = false)
+    {
+        // Notices of earlier steps would cover the screen looked at.
+        if (!keepToasts) {
+            for (Toast *toast : ToastHost::of(window)->toasts())
+                toast->dismiss();
+        }
+        QString error;
+        if (!Screenshot::save(window, m_folder + u'/' + name + u".png", &error)) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            m_failed = true;
+        }
+    }
+    void fail(const char *what)
+    {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(m_folder), what);
+        m_failed = true;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    QString m_folder;
+    bool m_failed = false;
+};
+
+std::unique_ptr<AppContext> startTill(const QTemporaryDir &folder, CredentialStore &credentials,
+                                      const Clock &clock, const Look &look,
+                                      const QString &savedLanguage)
+{
+    AppContext::Paths paths;
+    paths.dataFolder = folder.filePath(u"data"_qs);
+    paths.boxesFolder = folder.filePath(u"documents"_qs);
+    paths.preferencesFile = folder.filePath(u"config/preferences.json"_qs);
+    paths.deploymentFile = folder.filePath(u"config/deployment.json"_qs);
+    auto started = AppContext::start(paths, credentials, clock);
+    if (!started) {
+        std::fprintf(stderr, "cannot start: %s\n", qUtf8Printable(started.error()));
+        return nullptr;
+    }
+    std::unique_ptr<AppContext> till = std::move(*started);
+    if (savedLanguage != u"none")
+        till->preferences.saveLanguage(savedLanguage);
+    till->session.currentLanguage = savedLanguage;
+    till->preferences.saveThemeState(look.isDark);
+    till->session.isDark.setValue(look.isDark);
+    return till;
+}
+
+void shootLook(const Look &look, const QString &root, bool *failed)
+{
+    Shooter shoot(root + u'/' + look.name);
+    SystemClock clock;
+    MemoryCredentialStore credentials;
+
+    // First launch: the language dialog over the login page.
+    {
+        QTemporaryDir folder;
+        auto till = startTill(folder, credentials, clock, look, u"none"_qs);
+        if (!till)
+            return shoot.fail("start");
+        TillWindow window(*till, u"1.0.0"_qs);
+        window.resize(1024, 700);
+        window.show();
+        if (!waitUntil([] { return openDialog<AlertSelectLanguage>() != nullptr; }))
+            shoot.fail("language dialog");
+        shoot(&window, u"language-dialog"_qs);
+        if (auto *dialog = openDialog<AlertSelectLanguage>())
+            dialog->reject();
+    }
+
+    QTemporaryDir folder;
+    auto till = startTill(folder, credentials, clock, look, look.language);
+    if (!till)
+        return shoot.fail("start");
+    TillWindow window(*till, u"1.0.0"_qs);
+    window.resize(1024, 700);
+    window.show();
+    LoginPage *login = window.loginPage();
+    if (!waitUntil([&] { return login->view() == LoginPage::Form; }))
+        shoot.fail("login form");
+    login->emailInput()->setText(u"owner@corner.shop"_qs);
+    login->passwordInput()->setText(u"Tillbook@12345"_qs);
+    shoot(&window, u"login-form"_qs);
+
+    showAlertSignUpReset(login, *till, true);
+    shoot(&window, u"sign-up"_qs);
+    openDialog<AlertSignUpReset>()->reject();
+    showAlertSignUpReset(login, *till, false);
+    shoot(&window, u"password-reset"_qs);
+    openDialog<AlertSignUpReset>()->reject();
+
+    QCoro::waitFor(till->authentication.signUp(u"owner@corner.shop"_qs, u"Tillbook@12345"_qs));
+    login->signIn();
+    if (!waitUntil([&] { return login->view() == LoginPage::Projects; }))
+        return shoot.fail("project list");
+    shoot(&window, u"project-list-empty"_qs);
+
+    showAddProjectDialog(login, *till, [login](ProjectCard card) {
+        login->projectTable()->cardModel()->appendCard(card);
+    });
+    auto *wizard = openDialog<CreateNewProject>();
+    shoot(&window, u"wizard"_qs);
+    wizard->nameInput()->setText(u"Best Corner Shop Downtown"_qs);
+    wizard->nextButton()->click();
+    if (!waitUntil([&] { return wizard->step() == 2; }))
+        return shoot.fail("wizard");
+    shoot(&window, u"wizard-finished"_qs);
+    wizard->finishButton()->click();
+    if (!waitUntil([&] { return login->projectTable()->cardModel()->rowCount() == 1; }))
+        return shoot.fail("project card");
+    shoot(&window, u"project-list"_qs);
+
+    login->openProject(login->projectTable()->cardModel()->cards().first());
+    if (waitUntil([] { return openDialog<AlertAsyncData>() != nullptr; }, 5000))
+        shoot(&window, u"sync-opening"_qs);
+    if (!waitUntil([&] { return window.homePage() != nullptr; }))
+        return shoot.fail("home page");
+    HomePage *home = window.homePage();
+    shoot(&window, u"home-collapsed"_qs);
+    home->sideMenu()->setExtended(true, false);
+    shoot(&window, u"home-extended"_qs);
+
+    auto *sync = showAsyncDialog(home, *till, {}, false);
+    waitUntil([&] { return sync->status() == SyncStatus::success; });
+    shoot(&window, u"sync-success"_qs);
+    sync->cancelButton()->click();
+    till->cloud->embedded()->setReachable(false);
+    sync = showAsyncDialog(home, *till, {}, false);
+    waitUntil([&] { return sync->status() == SyncStatus::failed; });
+    shoot(&window, u"sync-failed"_qs, true);
+    sync->cancelButton()->click();
+    till->cloud->embedded()->setReachable(true);
+    waitUntil([] { return openDialog<AlertAsyncData>() == nullptr; }, 2000);
+
+    QMenu *menu = home->userPanelOf(0)->buildLanguageMenu();
+    const bool arabic = look.language == u"ar";
+    menu->popup(
+        window.mapToGlobal(QPoint(arabic ? 0 : window.width() - menu->sizeHint().width(), 60)));
+    shoot(&window, u"language-menu"_qs);
+    menu->close();
+
+    till->notices.showNotice({till->translator.trans(AppStrings::Error),
+                              till->translator.trans(AppStrings::Checking_network), 60000,
+                              AppColors::redColor()});
+    shoot(&window, u"toast"_qs, true);
+
+    showFeedbackDialog(home, *till);
+    shoot(&window, u"feedback"_qs);
+    openDialog<AlertFeedBack>()->reject();
+
+    showLogoutDialog(home, *till, till->translator.trans(AppStrings::want_to_LogOut), {});
+    shoot(&window, u"logout"_qs);
+    openDialog<AlertLogout>()->reject();
+
+    window.resize(600, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"home-small"_qs);
+    home->openDrawer();
+    shoot(&window, u"home-drawer"_qs);
+
+    window.resize(280, 400);
+    shoot(&window, u"too-small"_qs);
+    *failed = *failed || shoot.failed();
+}
+
+// Every picture of a look on one sheet, named, four to a row: one image to look over.
+void writeOverview(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList({u"*.png"_qs}, QDir::Files, QDir::Name);
+    const QSize cell(512, 370);
+    const int columns = 4;
+    const int rows = int((names.size() + columns - 1) / columns);
+    QImage sheet(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
+    sheet.fill(Qt::darkGray);
+    QPainter painter(&sheet);
+    for (int index = 0; index < names.size(); ++index) {
+        if (names[index] == u"overview.png")
+            continue;
+        const QImage shot(folder + u'/' + names[index]);
+        const QPoint origin((index % columns) * cell.width(), (index / columns) * cell.height());
+        painter.setPen(Qt::yellow);
+        painter.drawText(QRect(origin, QSize(cell.width(), 18)), Qt::AlignCenter, names[index]);
+        painter.drawImage(
+            QRect(origin + QPoint(0, 20), QSize(cell.width() - 8, cell.height() - 24)),
+            shot.scaled(cell.width() - 8, cell.height() - 24, Qt::KeepAspectRatio,
+                        Qt::SmoothTransformation));
+    }
+    painter.end();
+    sheet.save(folder + u"/overview.png");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(u"tillbook-screenshots"_qs);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tillbook-screenshots DIR\n");
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    bool failed = false;
+    for (const Look &look : {Look {u"dark"_qs, true, u"en"_qs}, Look {u"light"_qs, false, u"en"_qs},
+                             Look {u"arabic"_qs, true, u"ar"_qs}}) {
+        shootLook(look, root, &failed);
+        writeOverview(root + u'/' + look.name);
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,297 @@
+#include "app_context.h"
+#include "embedded_backend.h"
+#include "kit/password.h"
+#include "kit/simple_button.h"
+#include "kit/simple_input.h"
+#include "kit/toast.h"
+#include "memory_credential_store.h"
+#include "screens/account_dialogs.h"
+#include "screens/alert_async_data.h"
+#include "screens/home_dialogs.h"
+#include "screens/home_page.h"
+#include "screens/login_page.h"
+#include "screens/project_table.h"
+#include "screens/right_menu.h"
+#include "screens/till_window.h"
+#include "session/clock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Tillbook;
+
+namespace {
+
+template<typename T>
+T *openDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The texts of the toasts on show, title and message, without direction marks.
+QStringList toastTexts(QWidget *window)
+{
+    QStringList texts;
+    for (Toast *toast : ToastHost::of(window)->toasts()) {
+        QString text = toast->titleLabel()->text() + u'|' + toast->messageLabel()->text();
+        text.remove(QChar(0x200E))
+            .remove(QChar(0x200F))
+            .remove(QChar(0x202A))
+            .remove(QChar(0x202B))
+            .remove(QChar(0x202C));
+        texts.append(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+// The application shell through its real widgets, on the embedded backend.
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_credentials = std::make_unique<MemoryCredentialStore>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_till.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            delete qobject_cast<QDialog *>(widget);
+        m_folder.reset();
+    }
+
+    void firstLaunchAsksForTheLanguage()
+    {
+        start(u"none"_qs);
+        QTRY_VERIFY(openDialog<AlertSelectLanguage>());
+        auto *dialog = openDialog<AlertSelectLanguage>();
+        QCOMPARE(dialog->tiles().size(), 4);
+        dialog->tiles()[2]->click(); // Arabic
+        QCOMPARE(m_till->preferences.getLanguage(), u"ar"_qs);
+        // A fresh root screen, laid out right to left.
+        QTRY_VERIFY(m_window->loginPage() && m_window->loginPage()->view() == LoginPage::Form);
+        QTRY_COMPARE(m_window->loginPage()->layoutDirection(), Qt::RightToLeft);
+    }
+
+    void signInRulesGiveOneNotice()
+    {
+        start(u"en"_qs);
+        LoginPage *login = m_window->loginPage();
+        QTRY_COMPARE(login->view(), LoginPage::Form);
+        login->emailInput()->setText(QString());
+        login->passwordInput()->setText(u"12345"_qs);
+        login->signInButton()->click();
+        QTRY_COMPARE(toastTexts(m_window.get()).size(), 1);
+        const Translator &t = m_till->translator;
+        QCOMPARE(toastTexts(m_window.get()).first(),
+                 t.trans(AppStrings::Error) + u'|' + t.trans(AppStrings::EmailIsRequired) + u'\n'
+                     + t.trans(AppStrings::passwordMustBeAtLeast));
+        QCOMPARE(login->view(), LoginPage::Form);
+    }
+
+    void ownerFromSignUpToHomePage()
+    {
+        start(u"en"_qs);
+        LoginPage *login = m_window->loginPage();
+        QTRY_COMPARE(login->view(), LoginPage::Form);
+        login->signUpLink()->click();
+        auto *signUp = openDialog<AlertSignUpReset>();
+        QVERIFY(signUp);
+        signUp->emailInput()->setText(u"owner@shop.co"_qs);
+        signUp->emailConfirmationInput()->setText(u"owner@shop.co"_qs);
+        signUp->passwordInput()->setText(u"Shop@12345"_qs);
+        signUp->passwordConfirmationInput()->setText(u"Shop@12345"_qs);
+        signUp->actionButton()->click();
+        QTRY_VERIFY(!openDialog<AlertSignUpReset>());
+        QVERIFY(!m_till->session.currentAccount); // sign-up leaves nobody signed in
+
+        login->emailInput()->setText(u"owner@shop.co"_qs);
+        login->passwordInput()->setText(u"Shop@12345"_qs);
+        login->signInButton()->click();
+        QTRY_COMPARE(login->view(), LoginPage::Projects);
+        QCOMPARE(login->projectTable()->cardModel()->rowCount(), 0);
+
+        login->newProjectButton()->click();
+        auto *wizard = openDialog<CreateNewProject>();
+        QVERIFY(wizard);
+        wizard->nameInput()->setText(u" ab "_qs);
+        wizard->nextButton()->click();
+        QCOMPARE(wizard->step(), 0);
+        QTRY_VERIFY(toastTexts(m_window.get()).contains(u"Error : |Business Name is too short"_qs));
+        wizard->nameInput()->setText(u"abc"_qs);
+        wizard->nextButton()->click();
+        QTRY_COMPARE(wizard->step(), 2);
+        wizard->finishButton()->click();
+        QTRY_COMPARE(login->projectTable()->cardModel()->rowCount(), 1);
+        const ProjectCard card = login->projectTable()->cardModel()->cards().first();
+        QVERIFY(card.membership.isAdmin);
+        QCOMPARE(card.project.id.size(), 8);
+
+        login->openProject(card);
+        QTRY_VERIFY(m_window->homePage());
+        HomePage *home = m_window->homePage();
+        QCOMPARE(home->sideMenu()->entryButtons().size(), 6);
+        QCOMPARE(home->currentPage(), 0);
+    }
+
+    void cashierSeesFiveEntries()
+    {
+        start(u"en"_qs);
+        enterProjectAs(false);
+        QCOMPARE(m_window->homePage()->sideMenu()->entryButtons().size(), 5);
+        m_window->homePage()->selectEntry(u"Cashiers"_qs);
+        QCOMPARE(m_window->homePage()->currentPage(), 0);
+    }
+
+    void arabicMirrorsAndKeepsThePage()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        m_window->homePage()->selectEntry(u"Tickets"_qs);
+        QCOMPARE(m_window->homePage()->currentPage(), 4);
+        m_till->preferences.saveLanguage(u"ar"_qs);
+        m_till->session.languageController.changeLanguage(u"ar"_qs);
+        QTRY_COMPARE(m_window->homePage()->layoutDirection(), Qt::RightToLeft);
+        QTRY_COMPARE(m_window->homePage()->currentPage(), 4);
+        // The side menu sits at the right edge of the rebuilt page.
+        QTRY_VERIFY(m_window->homePage()->sideMenu()->geometry().left()
+                    > m_window->homePage()->width() / 2);
+    }
+
+    void smallWindowUsesTheDrawer()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        HomePage *home = m_window->homePage();
+        m_window->resize(600, 700);
+        QTRY_VERIFY(home->isSmallScreen());
+        QVERIFY(!home->sideMenu()->isVisible());
+        QVERIFY(home->menuButtonOf(0)->isVisible());
+        home->menuButtonOf(0)->click();
+        QVERIFY(home->isDrawerOpen());
+        home->drawer()->entryButtons()[1]->click(); // Sale
+        QVERIFY(!home->isDrawerOpen());
+        QCOMPARE(home->currentPage(), 1);
+        m_window->resize(1024, 700);
+        QTRY_VERIFY(!home->isSmallScreen());
+        QVERIFY(home->sideMenu()->isVisible());
+    }
+
+    void logoutSendsTheQueueFirst()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        HomePage *home = m_window->homePage();
+
+        // A ticket waiting for upload, and no connection: logout is refused.
+        Ticket waiting;
+        waiting.id = u"T-1"_qs;
+        waiting.dateTime = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        QCOMPARE(QCoro::waitFor(m_till->tickets.addTicket(waiting)).code, 0);
+        QCOMPARE(m_till->failedTickets.add(u"T-1"_qs, true).code, 0);
+        m_till->cloud->embedded()->setReachable(false);
+        home->sideMenu()->logoutButton()->click();
+        auto *dialog = openDialog<AlertLogout>();
+        QVERIFY(dialog);
+        dialog->yesButton()->click();
+        QTRY_VERIFY(!dialog->isBusy());
+        QVERIFY(m_window->homePage());
+        QVERIFY(m_till->session.currentAccount);
+        const QString offline = m_till->translator.trans(AppStrings::Checking_network);
+        QTRY_VERIFY(toastTexts(m_window.get()).contains(u"Error: " + offline + u'|'));
+        dialog->noButton()->click();
+
+        // Connected again: the queue goes out, then the account signs out.
+        m_till->cloud->embedded()->setReachable(true);
+        home->sideMenu()->logoutButton()->click();
+        dialog = openDialog<AlertLogout>();
+        QVERIFY(dialog);
+        dialog->yesButton()->click();
+        QTRY_VERIFY(m_window->loginPage());
+        QVERIFY(m_till->failedTickets.getList().isEmpty());
+        QVERIFY(!m_till->session.currentAccount);
+        QVERIFY(!m_till->session.isNewTicketAvailable.value());
+        QTRY_COMPARE(m_window->loginPage()->view(), LoginPage::Form);
+        // Remember-me was on: the form offers the login again.
+        QTRY_COMPARE(m_window->loginPage()->emailInput()->text(), m_email);
+    }
+
+private:
+    void start(const QString &language)
+    {
+        AppContext::Paths paths;
+        paths.dataFolder = m_folder->filePath(u"data"_qs);
+        paths.boxesFolder = m_folder->filePath(u"documents"_qs);
+        paths.preferencesFile = m_folder->filePath(u"config/preferences.json"_qs);
+        paths.deploymentFile = m_folder->filePath(u"config/deployment.json"_qs);
+        auto started = AppContext::start(paths, *m_credentials, m_clock);
+        QVERIFY2(started, qPrintable(started.error()));
+        m_till = std::move(*started);
+        if (language != u"none")
+            m_till->preferences.saveLanguage(language);
+        m_till->session.currentLanguage = language;
+        m_window = std::make_unique<TillWindow>(*m_till, u"1.0.0"_qs);
+        m_window->resize(1024, 700);
+        m_window->show();
+    }
+
+    // Signs up an owner who creates a project, and, for a cashier, an owner who invites them;
+    // then opens the project as that person through the project list.
+    void enterProjectAs(bool admin)
+    {
+        AuthenticationService &accounts = m_till->authentication;
+        QCOMPARE(QCoro::waitFor(accounts.signUp(u"owner@shop.co"_qs, u"Shop@12345"_qs)).code, 0);
+        QCOMPARE(QCoro::waitFor(accounts.signIn(u"owner@shop.co"_qs, u"Shop@12345"_qs)).code, 0);
+        const auto card = QCoro::waitFor(m_till->loginFlow.createProject(u"Corner"_qs));
+        QVERIFY(card);
+        m_email = u"owner@shop.co"_qs;
+        if (!admin) {
+            UserProject invitation;
+            invitation.userEmail = u"cash@shop.co"_qs;
+            invitation.projectId = card->project.id;
+            QCOMPARE(QCoro::waitFor(m_till->userProjectServices.addProjectToUser(
+                                        u"cash@shop.co"_qs, invitation, [](UserProject) {}))
+                         .code,
+                     0);
+            QCoro::waitFor(accounts.logOut());
+            QCOMPARE(QCoro::waitFor(accounts.signUp(u"cash@shop.co"_qs, u"Shop@12345"_qs)).code, 0);
+            m_email = u"cash@shop.co"_qs;
+        } else {
+            QCoro::waitFor(accounts.logOut());
+        }
+        LoginPage *login = m_window->loginPage();
+        QTRY_COMPARE(login->view(), LoginPage::Form);
+        login->emailInput()->setText(m_email);
+        login->passwordInput()->setText(u"Shop@12345"_qs);
+        login->signInButton()->click();
+        QTRY_COMPARE(login->view(), LoginPage::Projects);
+        QCOMPARE(login->projectTable()->cardModel()->rowCount(), 1);
+        login->openProject(login->projectTable()->cardModel()->cards().first());
+        QTRY_VERIFY(m_window->homePage());
+    }
+
+    SystemClock m_clock;
+    QString m_email;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<MemoryCredentialStore> m_credentials;
+    std::unique_ptr<AppContext> m_till;
+    std::unique_ptr<TillWindow> m_window;
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
