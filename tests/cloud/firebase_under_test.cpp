@@ -160,29 +160,7 @@ public:
         }
         return FirebaseAuth::messageForError(QString::fromLatin1(code));
     }
-    void verifyEmail(const QString &email) override
-    {
-        const QString project = emulatorDeployment().projectId;
-        const QJsonArray codes = toEmulator("GET", "FIREBASE_AUTH_EMULATOR_HOST",
-                                            u"emulator/v1/projects/" + project + u"/oobCodes")
-                                     .object()
-                                     .value(u"oobCodes")
-                                     .toArray();
-        QString verification;
-        for (const QJsonValue code : codes) {
-            const QJsonObject sent = code.toObject();
-            if (sent.value(u"email").toString() == email
-                && sent.value(u"requestType").toString() == u"VERIFY_EMAIL")
-                verification = sent.value(u"oobCode").toString();
-        }
-        if (verification.isEmpty())
-            qFatal("no verification mail was sent to %s", qPrintable(email));
-        const QJsonObject applying {{u"oobCode"_qs, verification}};
-        toEmulator("POST", "FIREBASE_AUTH_EMULATOR_HOST",
-                   u"identitytoolkit.googleapis.com/v1/accounts:update?key="_qs
-                       + emulatorDeployment().apiKey,
-                   QJsonDocument(applying).toJson(QJsonDocument::Compact));
-    }
+    void verifyEmail(const QString &email) override { verifyEmulatedEmail(email); }
     std::unique_ptr<AccountService> openAccounts(CredentialStore &keyring) override
     {
         return std::make_unique<AccountsOfRun>(makeBackend(keyring));
@@ -238,6 +216,30 @@ void clearEmulatedDocuments()
     toEmulator("DELETE", "FIRESTORE_EMULATOR_HOST",
                u"emulator/v1/projects/"_qs + emulatorDeployment().projectId
                    + u"/databases/(default)/documents");
+}
+
+void verifyEmulatedEmail(const QString &email)
+{
+    const QString project = emulatorDeployment().projectId;
+    const QJsonArray codes = toEmulator("GET", "FIREBASE_AUTH_EMULATOR_HOST",
+                                        u"emulator/v1/projects/" + project + u"/oobCodes")
+                                 .object()
+                                 .value(u"oobCodes")
+                                 .toArray();
+    QString verification;
+    for (const QJsonValue code : codes) {
+        const QJsonObject sent = code.toObject();
+        if (sent.value(u"email").toString() == email
+            && sent.value(u"requestType").toString() == u"VERIFY_EMAIL")
+            verification = sent.value(u"oobCode").toString();
+    }
+    if (verification.isEmpty())
+        qFatal("no verification mail was sent to %s", qPrintable(email));
+    const QJsonObject applying {{u"oobCode"_qs, verification}};
+    toEmulator("POST", "FIREBASE_AUTH_EMULATOR_HOST",
+               u"identitytoolkit.googleapis.com/v1/accounts:update?key="_qs
+                   + emulatorDeployment().apiKey,
+               QJsonDocument(applying).toJson(QJsonDocument::Compact));
 }
 
 void clearEmulatedAccounts()

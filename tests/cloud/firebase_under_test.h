@@ -21,6 +21,8 @@ DeploymentConfig emulatorDeployment();
 QUrl emulatorAddress(const char *variable);
 // Removes every Firestore document of the demo project.
 void clearEmulatedDocuments();
+// Follows the verification link the Auth emulator "sent" to `email`, as its owner would.
+void verifyEmulatedEmail(const QString &email);
 // Removes every account of the demo project from the Auth emulator.
 void clearEmulatedAccounts();
 

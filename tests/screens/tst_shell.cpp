@@ -1,5 +1,6 @@
 #include "app_context.h"
 #include "embedded_backend.h"
+#include "firebase_under_test.h"
 #include "kit/password.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
@@ -17,7 +18,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +34,19 @@
 using namespace Tillbook;
 
 namespace {
+
+// The emulator run (CTest's tst_shell_firebase) sets this.
+bool onFirebase()
+{
+    return qEnvironmentVariable("TILLBOOK_CLOUD_BACKEND") == u"firebase";
+}
+
+// A new account is verified at once on this computer; the cloud waits for the link.
+void verifyNewAccount(const QString &email)
+{
+    if (onFirebase())
+        verifyEmulatedEmail(email);
+}
 
 template<typename T>
 T *openDialog()
@@ -119,6 +141,7 @@ private Q_SLOTS:
         signUp->actionButton()->click();
         QTRY_VERIFY(!openDialog<AlertSignUpReset>());
         QVERIFY(!m_till->session.currentAccount); // sign-up leaves nobody signed in
+        verifyNewAccount(u"owner@shop.co"_qs);
 
         login->emailInput()->setText(u"owner@shop.co"_qs);
         login->passwordInput()->setText(u"Shop@12345"_qs);
@@ -127,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(login->projectTable()->cardModel()->rowCount(), 0);
 
         login->newProjectButton()->click();
-        auto *wizard = openDialog<CreateNewProject>();
+        QPointer<CreateNewProject> wizard = openDialog<CreateNewProject>();
         QVERIFY(wizard);
         wizard->nameInput()->setText(u" ab "_qs);
         wizard->nextButton()->click();
@@ -135,7 +158,9 @@ private Q_SLOTS:
         QTRY_VERIFY(toastTexts(m_window.get()).contains(u"Error : |Business Name is too short"_qs));
         wizard->nameInput()->setText(u"abc"_qs);
         wizard->nextButton()->click();
-        QTRY_COMPARE(wizard->step(), 2);
+        QTRY_VERIFY2(!wizard || wizard->step() == 2,
+                     qPrintable(toastTexts(m_window.get()).join(u';')));
+        QVERIFY2(wizard, qPrintable(toastTexts(m_window.get()).join(u';')));
         wizard->finishButton()->click();
         QTRY_COMPARE(login->projectTable()->cardModel()->rowCount(), 1);
         const ProjectCard card = login->projectTable()->cardModel()->cards().first();
@@ -234,14 +259,32 @@ private Q_SLOTS:
 private:
     void start(const QString &language)
     {
+        if (onFirebase() && QTest::currentTestFunction() != QByteArray("ownerFromSignUpToHomePage"))
+            QSKIP("the emulator run takes one flow");
         AppContext::Paths paths;
         paths.dataFolder = m_folder->filePath(u"data"_qs);
         paths.boxesFolder = m_folder->filePath(u"documents"_qs);
         paths.preferencesFile = m_folder->filePath(u"config/preferences.json"_qs);
         paths.deploymentFile = m_folder->filePath(u"config/deployment.json"_qs);
+        if (onFirebase()) {
+            clearEmulatedDocuments();
+            clearEmulatedAccounts();
+            const DeploymentConfig cloud = emulatorDeployment();
+            QDir().mkpath(QFileInfo(paths.deploymentFile).absolutePath());
+            QFile file(paths.deploymentFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // No internet here: the network time comes from a web site on this computer.
+            const QString timeSite = m_timeSite.url();
+            file.write(QJsonDocument(QJsonObject {{u"apiKey"_qs, cloud.apiKey},
+                                                  {u"projectId"_qs, cloud.projectId},
+                                                  {u"storageBucket"_qs, cloud.storageBucket},
+                                                  {u"networkTimeSite"_qs, timeSite}})
+                           .toJson());
+        }
         auto started = AppContext::start(paths, *m_credentials, m_clock);
         QVERIFY2(started, qPrintable(started.error()));
         m_till = std::move(*started);
+        QCOMPARE(m_till->cloud->isEmbedded(), !onFirebase());
         if (language != u"none")
             m_till->preferences.saveLanguage(language);
         m_till->session.currentLanguage = language;
@@ -285,6 +328,28 @@ private:
         QTRY_VERIFY(m_window->homePage());
     }
 
+    // Answers HEAD requests with the current time in its Date header, as any web site does.
+    class LocalTimeSite : public QTcpServer
+    {
+    public:
+        LocalTimeSite()
+        {
+            listen(QHostAddress::LocalHost);
+            connect(this, &QTcpServer::newConnection, this, [this] {
+                QTcpSocket *socket = nextPendingConnection();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    const QString date = QLocale::c().toString(
+                        QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_qs);
+                    socket->write("HTTP/1.1 200 OK\r\nDate: " + date.toLatin1()
+                                  + "\r\nContent-Length: 0\r\n\r\n");
+                });
+            });
+        }
+        QString url() const { return u"http://127.0.0.1:%1/"_qs.arg(serverPort()); }
+    };
+
+    LocalTimeSite m_timeSite;
     SystemClock m_clock;
     QString m_email;
     std::unique_ptr<QTemporaryDir> m_folder;
