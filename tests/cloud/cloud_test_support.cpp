@@ -28,9 +28,11 @@ public:
         m_backend = std::move(*opened);
         m_accounts = openAccounts(m_credentials);
         EmbeddedBackend *backend = m_backend.get();
-        m_objects = std::make_unique<EmbeddedObjects>(
-            QDir(folder).filePath(QStringLiteral("objects")),
-            [backend](QString path) { return backend->mayStoreObject(path); });
+        m_objectFolder = QDir(QDir(folder).filePath(QStringLiteral("objects")));
+        m_objects
+            = std::make_unique<EmbeddedObjects>(m_objectFolder.path(), [backend](QString path) {
+                  return backend->mayStoreObject(path);
+              });
     }
 
     DocumentStore &documents() override { return *m_backend; }
@@ -38,6 +40,14 @@ public:
     ServerClock &serverClock() override { return *m_backend; }
     AccountService &accounts() override { return *m_accounts; }
     ObjectStore &objects() override { return *m_objects; }
+    StoredObject fetchObject(const QUrl &downloadUrl) override
+    {
+        QFile file(downloadUrl.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QString objectPath = m_objectFolder.relativeFilePath(downloadUrl.toLocalFile());
+        return {file.readAll(), m_objects->contentType(objectPath)};
+    }
     void setReachable(bool reachable) override { m_backend->setReachable(reachable); }
     void advanceTime(std::chrono::milliseconds duration) override
     {
@@ -100,6 +110,7 @@ private:
     std::unique_ptr<EmbeddedBackend> m_backend;
     std::unique_ptr<AccountService> m_accounts;
     std::unique_ptr<EmbeddedObjects> m_objects;
+    QDir m_objectFolder;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QUrl>
+
 #include "account_service.h"
 #include "document_store.h"
 #include "object_store.h"
@@ -22,6 +24,13 @@ struct BackendCapabilities
     bool sendsPasswordReset = false;
     // Picture writes are checked against the access rules by the backend under test.
     bool checksObjectRules = true;
+};
+
+// An object as anyone holding its download address gets it.
+struct StoredObject
+{
+    QByteArray bytes;
+    QString contentType;
 };
 
 // The account refusals whose wording each backend chooses.
@@ -58,6 +67,8 @@ public:
     // The accounts as the next run of the program opens them: over the same backend data,
     // remembering the sign-in in `keyring`.
     virtual std::unique_ptr<AccountService> openAccounts(CredentialStore &keyring) = 0;
+    // Downloads an object by the address objects() gave for it; empty when it cannot.
+    virtual StoredObject fetchObject(const QUrl &downloadUrl) = 0;
     // What the backend keeps in files on this computer (the keyring aside).
     virtual QByteArray localFiles() const = 0;
 };

@@ -119,6 +119,20 @@ public:
     ServerClock &serverClock() override { return m_documents; }
     AccountService &accounts() override { return m_backend->accounts(); }
     ObjectStore &objects() override { return m_objects; }
+    StoredObject fetchObject(const QUrl &downloadUrl) override
+    {
+        // The bytes from the address; the type from the object's metadata (same address
+        // without the query).
+        auto downloading = sendRequest(m_network, QNetworkRequest(downloadUrl), "GET");
+        const auto bytes = QCoro::waitFor(downloading);
+        QUrl metadataUrl = downloadUrl;
+        metadataUrl.setQuery(QString());
+        auto describing = sendRequest(m_network, QNetworkRequest(metadataUrl), "GET");
+        const auto metadata = QCoro::waitFor(describing);
+        if (!bytes || !bytes->succeeded() || !metadata || !metadata->succeeded())
+            return {};
+        return {bytes->body, metadata->object().value(u"contentType").toString()};
+    }
     void setReachable(bool reachable) override { m_reachable = reachable; }
     // The emulator follows the real clock; the cases need only that times differ, so a few
     // milliseconds stand for any duration.

@@ -1,6 +1,5 @@
 #include "cloud_path.h"
 #include "cloud_test_support.h"
-#include "embedded_objects.h"
 #include "feedback_service.h"
 #include "fire_base_manager.h"
 #include "i18n/translator.h"
@@ -37,12 +36,6 @@ QByteArray picture(int width, int height, const char *format)
     return bytes;
 }
 
-QByteArray fileBytes(const QUrl &url)
-{
-    QFile file(url.toLocalFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestPicturesAndFeedback : public QObject
@@ -54,7 +47,6 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<QTemporaryDir>();
         m_backend = makeBackendUnderTest(m_folder->path());
-        m_objects = std::make_unique<EmbeddedObjects>(m_folder->filePath(u"objects"_qs));
         m_session = std::make_unique<Session>();
         Project project;
         project.id = projectId;
@@ -65,8 +57,8 @@ private Q_SLOTS:
         m_translator = std::make_unique<Translator>(*m_session);
         QVERIFY(m_translator->loadLoginTrans());
         const CloudBackend backend {m_backend->documents(), m_backend->connection()};
-        m_manager
-            = std::make_unique<FireBaseManager>(backend, *m_objects, *m_session, *m_translator);
+        m_manager = std::make_unique<FireBaseManager>(backend, m_backend->objects(), *m_session,
+                                                      *m_translator);
         m_feedback = std::make_unique<FeedBackService>(backend, *m_session, *m_translator);
     }
 
@@ -99,14 +91,13 @@ private Q_SLOTS:
         const Result result = run(
             m_manager->uploadTheImage(type, bytes, u"P-1"_qs, [&](QUrl url) { received = url; }));
         QCOMPARE(result, Result::success(u"Lien created successfully"_qs));
-        const QByteArray stored = fileBytes(received);
+        const StoredObject stored = m_backend->fetchObject(received);
         if (size.isEmpty()) {
-            QCOMPARE(stored, bytes);
+            QCOMPARE(stored.bytes, bytes);
         } else {
-            QCOMPARE(QImage::fromData(stored, "jpeg").size(), size);
+            QCOMPARE(QImage::fromData(stored.bytes, "jpeg").size(), size);
         }
-        const QString path = *CloudPath::productPicture(projectId, u"P-1"_qs);
-        QCOMPARE(m_objects->contentType(path), type);
+        QCOMPARE(stored.contentType, type);
     }
 
     void secondUploadReplacesFirst()
@@ -117,8 +108,9 @@ private Q_SLOTS:
                                       [&](QUrl url) { first = url; }));
         run(m_manager->uploadTheImage(u"image/png"_qs, picture(300, 30, "png"), u"P-1"_qs,
                                       [&](QUrl url) { second = url; }));
-        QCOMPARE(second, first);
-        QCOMPARE(QImage::fromData(fileBytes(second)).size(), QSize(300, 30));
+        // The same object, now holding the second picture.
+        QCOMPARE(second.path(), first.path());
+        QCOMPARE(QImage::fromData(m_backend->fetchObject(second).bytes).size(), QSize(300, 30));
     }
 
     void uploadRefusals_data()
@@ -126,8 +118,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("online");
         QTest::addColumn<QString>("productId");
         QTest::addColumn<QString>("messageStart");
-        QTest::newRow("offline") << false << u"P-1"_qs << QString();
-        QTest::newRow("slash in the id") << true << u"P-1/../x"_qs << u"Failed to create Lien: "_qs;
+        QTest::newRow("offline") << false << u"P-9"_qs << QString();
+        QTest::newRow("slash in the id") << true << u"P-9/../x"_qs << u"Failed to create Lien: "_qs;
     }
 
     void uploadRefusals()
@@ -145,7 +137,10 @@ private Q_SLOTS:
         else
             QVERIFY2(result.message.startsWith(messageStart), qPrintable(result.message));
         QVERIFY(!called);
-        QVERIFY(!QFileInfo::exists(m_folder->filePath(u"objects/PROJECTS_PRODUCTS"_qs)));
+        m_backend->setReachable(true);
+        const auto stored = run(
+            m_backend->objects().downloadUrl(*CloudPath::productPicture(projectId, u"P-9"_qs)));
+        QVERIFY(!stored); // nothing was stored
     }
 
     void feedbackIsStored()
@@ -171,7 +166,6 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<BackendUnderTest> m_backend;
-    std::unique_ptr<EmbeddedObjects> m_objects;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<FireBaseManager> m_manager;
