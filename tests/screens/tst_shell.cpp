@@ -14,6 +14,7 @@
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
 #include "screens/till_window.h"
+#include "screens/user_panel.h"
 #include "session/clock.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -196,6 +199,46 @@ private Q_SLOTS:
         // The side menu sits at the right edge of the rebuilt page.
         QTRY_VERIFY(m_window->homePage()->sideMenu()->geometry().left()
                     > m_window->homePage()->width() / 2);
+    }
+
+    void userPanelSwitchesThemeAndLanguage()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        m_window->homePage()->selectEntry(u"Stock"_qs);
+        UserPanel *panel = m_window->homePage()->userPanelOf(2);
+        panel->themeButton()->click();
+        QVERIFY(!m_till->session.isDark.value());
+        QVERIFY(!m_till->preferences.checkThemeState());
+        QCOMPARE(m_window->homePage()->currentPage(), 2);
+
+        QMenu *menu = panel->buildLanguageMenu();
+        QCOMPARE(menu->actions().size(), 4);
+        menu->actions()[2]->trigger(); // French
+        QCOMPARE(m_till->preferences.getLanguage(), u"fr"_qs);
+        QTRY_COMPARE(m_window->homePage()->currentPage(), 2);
+        QCOMPARE(m_window->homePage()->layoutDirection(), Qt::LeftToRight);
+        delete menu;
+    }
+
+    void feedbackNeedsText()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        m_window->homePage()->sideMenu()->feedbackButton()->click();
+        QPointer<AlertFeedBack> dialog = openDialog<AlertFeedBack>();
+        QVERIFY(dialog);
+        dialog->messageInput()->setText(u"   "_qs);
+        dialog->sendButton()->click();
+        QVERIFY(!dialog->isSending());
+        auto *editor = qobject_cast<QPlainTextEdit *>(dialog->messageInput()->editor());
+        QVERIFY(editor);
+        editor->setPlainText(u"More colours, please"_qs);
+        dialog->sendButton()->click();
+        QTRY_VERIFY(!dialog);
+        const QString thanks = m_till->translator.trans(AppStrings::FeedBackDisc) + u" : |"
+            + u"Feedback sent successfully";
+        QTRY_VERIFY(toastTexts(m_window.get()).contains(thanks));
     }
 
     void smallWindowUsesTheDrawer()

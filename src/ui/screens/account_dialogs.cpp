@@ -11,6 +11,7 @@
 #include "theme/app_colors.h"
 
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -198,12 +199,11 @@ CreateNewProject::CreateNewProject(AppContext &till, QWidget *parent)
     m_name->setFixedSize(250, 50);
     informationLayout->addWidget(m_name, 0, Qt::AlignHCenter);
     informationLayout->addStretch();
-    auto *back
-        = new SimpleButton(AppColors::canvasColor1(), t.trans(AppStrings::back), 55, 16, 120);
-    back->setIcon(ScreenIcons::icon(layoutDirection() == Qt::RightToLeft
-                                        ? ScreenIcons::Shape::ChevronEnd
-                                        : ScreenIcons::Shape::ArrowBack,
-                                    Theme::pick(AppColors::white()), 18));
+    // The arrow points back along the reading direction.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    auto *back = new SimpleButton(
+        AppColors::canvasColor1(),
+        (rightToLeft ? u"\u2192 "_qs : u"\u2190 "_qs) + t.trans(AppStrings::back), 55, 16, 120);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(back);
     buttons->addStretch();

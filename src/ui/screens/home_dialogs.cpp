@@ -84,7 +84,7 @@ bool AlertFeedBack::isSending() const
 
 void AlertFeedBack::send()
 {
-    const QString message = m_message->text();
+    const QString message = m_message->text().trimmed();
     if (message.isEmpty() || isSending())
         return;
     m_steps->setCurrentIndex(1);

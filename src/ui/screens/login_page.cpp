@@ -161,13 +161,7 @@ QWidget *LoginPage::buildProjectList()
     layout->setContentsMargins(20, 16, 20, 16);
     layout->addLayout(header);
     layout->addWidget(m_table, 1);
-    // 90% of the window's width, centred.
-    m_newProject->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_newProject, 18);
-    buttonRow->addStretch(1);
-    layout->addLayout(buttonRow);
+    layout->addWidget(m_newProject, 0, Qt::AlignHCenter);
 
     connect(m_table, &ProjectTable::openRequested, this, &LoginPage::openProject);
     connect(m_logout, &QToolButton::clicked, this, [this] {
@@ -182,6 +176,13 @@ QWidget *LoginPage::buildProjectList()
                              [this](ProjectCard card) { m_table->cardModel()->appendCard(card); });
     });
     return page;
+}
+
+void LoginPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // 90% of the window's width.
+    m_newProject->setFixedWidth(std::max(100, width() * 9 / 10));
 }
 
 void LoginPage::showEvent(QShowEvent *event)
