@@ -113,6 +113,27 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->loginPage()->layoutDirection(), Qt::RightToLeft);
     }
 
+    void refusesTooSmallWindows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("tooSmall");
+        QTest::newRow("299 wide") << QSize(299, 400) << true;
+        QTest::newRow("151 high") << QSize(400, 151) << true;
+        QTest::newRow("300 by 152") << QSize(300, 152) << false;
+    }
+
+    void refusesTooSmallWindows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, tooSmall);
+        start(u"en"_qs);
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->centralWidget()->size(), size);
+        QCOMPARE(m_window->showsTooSmall(), tooSmall);
+        m_window->resize(1024, 700);
+        QTRY_VERIFY(!m_window->showsTooSmall());
+    }
+
     void signInRulesGiveOneNotice()
     {
         start(u"en"_qs);
