@@ -158,8 +158,9 @@ bool AccessPolicy::allows(const std::optional<Account> &caller, Access access, c
         if (collection != (access == Access::List))
             return false;
         const bool own = s[3] == caller->uid;
+        // Administrators too write only under their own id.
         if (write)
-            return rights.isMember(s[1]) && (own || rights.isAdmin(s[1]));
+            return own && rights.isMember(s[1]);
         return rights.isAdmin(s[1]) || (own && rights.isMember(s[1]));
     }
     if (is({u"USERS_PROJECTS", nullptr}))

@@ -14,8 +14,8 @@ namespace Tillbook {
 // Storage in firebase/*.rules; this is the embedded backend's copy of them. In short: nothing
 // without an account; a project's data only for its active members, found through the
 // project's member index under the caller's e-mail; products written by administrators and
-// members allowed to add them; each member's tickets read by that member and the project's
-// administrators; memberships and their indexes written by administrators, or by the owner of
+// members allowed to add them; each member's tickets written by that member only and read by
+// that member and the project's administrators; memberships and their indexes written by administrators, or by the owner of
 // a project for their own first membership; a member may only bind their own user id;
 // feedback only created.
 class AccessPolicy
