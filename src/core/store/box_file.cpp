@@ -52,16 +52,35 @@ bool BoxFile::openFrameFile(QString *error)
 bool BoxFile::open(const FrameHandler &onFrame, QString *error)
 {
     m_countsKeys = true;
-    return openFile(onFrame, nullptr, error);
+    return openFile(decodingKeys(onFrame), nullptr, error);
 }
 
 bool BoxFile::open(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error)
 {
     m_countsKeys = false;
+    return openFile(decodingKeys(onFrame), finish, error);
+}
+
+bool BoxFile::openRaw(const RawFrameHandler &onFrame, const ScanFinisher &finish, QString *error)
+{
+    m_countsKeys = false;
     return openFile(onFrame, finish, error);
 }
 
-bool BoxFile::openFile(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error)
+BoxFile::RawFrameHandler BoxFile::decodingKeys(const FrameHandler &onFrame)
+{
+    return [this, &onFrame](const BoxFrames::RawFrame &raw, QString *error) {
+        const BoxFrames::Frame frame {BoxFrames::decodeKey(raw.key), raw.offset, raw.length,
+                                      raw.value};
+        if (!onFrame(frame, error))
+            return false;
+        if (m_countsKeys)
+            count(frame);
+        return true;
+    };
+}
+
+bool BoxFile::openFile(const RawFrameHandler &onFrame, const ScanFinisher &finish, QString *error)
 {
     if (!QDir().mkpath(m_directory)) {
         if (error)
@@ -116,13 +135,8 @@ bool BoxFile::openFile(const FrameHandler &onFrame, const ScanFinisher &finish, 
         }
     }
     QString frameError;
-    BoxFrames::Scan scan = BoxFrames::scan(data, [&](const BoxFrames::Frame &frame) {
-        if (!onFrame(frame, &frameError))
-            return false;
-        if (m_countsKeys)
-            count(frame);
-        return true;
-    });
+    BoxFrames::Scan scan = BoxFrames::scanRaw(
+        data, [&](const BoxFrames::RawFrame &frame) { return onFrame(frame, &frameError); });
     if (!scan.stoppedByCaller && finish) {
         if (const std::optional<EntryCounts> counts = finish(&frameError)) {
             m_liveEntries = counts->live;

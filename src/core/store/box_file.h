@@ -48,6 +48,7 @@ public:
     };
 
     using FrameHandler = std::function<bool(const BoxFrames::Frame &frame, QString *error)>;
+    using RawFrameHandler = std::function<bool(const BoxFrames::RawFrame &frame, QString *error)>;
 
     // How many keys are live and how many frames are obsolete, or how a write changes them.
     struct EntryCounts
@@ -75,6 +76,9 @@ public:
     // completes the reading and returns the counts (or nothing, failing the opening like
     // `onFrame`). The file then keeps no set of keys: later writes bring their own counts.
     bool open(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error);
+    // The same with frames whose keys are left to the caller (BoxFrames::decodeKey), so that
+    // `finish` can decode them on several threads.
+    bool openRaw(const RawFrameHandler &onFrame, const ScanFinisher &finish, QString *error);
     bool isOpen() const { return m_file.isOpen(); }
     void close();
 
@@ -97,7 +101,8 @@ public:
     qint64 fileSize() const { return m_size; }
 
 private:
-    bool openFile(const FrameHandler &onFrame, const ScanFinisher &finish, QString *error);
+    bool openFile(const RawFrameHandler &onFrame, const ScanFinisher &finish, QString *error);
+    RawFrameHandler decodingKeys(const FrameHandler &onFrame);
     void count(const BoxFrames::Frame &frame);
     bool openFrameFile(QString *error);
 

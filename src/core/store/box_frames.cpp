@@ -25,22 +25,23 @@ bool writeKey(ByteWriter &writer, const BoxKey &key)
     return true;
 }
 
-std::optional<BoxKey> readKey(ByteReader &reader)
+qsizetype keySize(QByteArrayView bytes)
 {
-    const quint8 form = reader.u8();
-    if (form == integerKey) {
-        const quint32 value = reader.u32();
-        if (reader.failed())
-            return std::nullopt;
-        return BoxKey(value);
-    }
-    if (form != textKey)
-        return std::nullopt;
-    const quint8 length = reader.u8();
-    const QByteArrayView bytes = reader.bytes(length);
-    if (reader.failed())
-        return std::nullopt;
-    return BoxKey(QString::fromUtf8(bytes));
+    if (bytes.isEmpty())
+        return 0;
+    if (quint8(bytes[0]) == integerKey)
+        return bytes.size() >= 5 ? 5 : 0;
+    if (quint8(bytes[0]) != textKey || bytes.size() < 2)
+        return 0;
+    const qsizetype size = 2 + quint8(bytes[1]);
+    return bytes.size() >= size ? size : 0;
+}
+
+BoxKey decodeKey(QByteArrayView keyBytes)
+{
+    if (quint8(keyBytes[0]) == integerKey)
+        return BoxKey(qFromLittleEndian<quint32>(keyBytes.data() + 1));
+    return BoxKey(QString::fromUtf8(keyBytes.sliced(2)));
 }
 
 void finishFrame(QByteArray &buffer, qsizetype frameStart)

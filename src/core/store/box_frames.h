@@ -34,6 +34,16 @@ struct Frame
     bool isDeletion() const { return value.isEmpty(); }
 };
 
+// A sound frame whose key is not decoded yet, for a caller that decodes keys on several threads.
+struct RawFrame
+{
+    qint64 offset;
+    quint32 length;
+    QByteArrayView key; // the key's form byte and payload, checked
+    QByteArrayView value; // empty for a deletion frame
+    bool isDeletion() const { return value.isEmpty(); }
+};
+
 struct Scan
 {
     qint64 validEnd = 0; // end of the last sound frame
@@ -46,10 +56,16 @@ struct Scan
 // longer than what is left, fails its checksum or holds no readable key.
 template<typename OnFrame>
 Scan scan(QByteArrayView data, OnFrame onFrame);
+// The same, handing each sound frame as a RawFrame.
+template<typename OnFrame>
+Scan scanRaw(QByteArrayView data, OnFrame onFrame);
+// The key of a frame scanRaw handed out.
+BoxKey decodeKey(QByteArrayView keyBytes);
 
 // Internals shared by the templates above.
 bool writeKey(ByteWriter &writer, const BoxKey &key);
-std::optional<BoxKey> readKey(ByteReader &reader);
+// The size of the well-formed key at the start of `bytes`, or 0.
+qsizetype keySize(QByteArrayView bytes);
 void finishFrame(QByteArray &buffer, qsizetype frameStart);
 bool checksumMatches(const char *frame, quint32 length);
 
@@ -69,7 +85,7 @@ std::optional<quint32> append(QByteArray &buffer, const BoxKey &key, WriteValue 
 }
 
 template<typename OnFrame>
-Scan scan(QByteArrayView data, OnFrame onFrame)
+Scan scanRaw(QByteArrayView data, OnFrame onFrame)
 {
     Scan result;
     qint64 offset = 0;
@@ -80,13 +96,12 @@ Scan scan(QByteArrayView data, OnFrame onFrame)
         if (length < minimumLength || length > quint64(size - offset)
             || !checksumMatches(frame, length))
             break;
-        ByteReader reader(QByteArrayView(frame + 4, length - 8));
-        const auto key = readKey(reader);
-        if (!key)
+        const QByteArrayView content(frame + 4, length - 8);
+        const qsizetype keyLength = keySize(content);
+        if (keyLength == 0)
             break;
-        const QByteArrayView value(frame + 4 + (length - 8 - reader.remaining()),
-                                   reader.remaining());
-        if (!onFrame(Frame {*key, offset, length, value})) {
+        if (!onFrame(
+                RawFrame {offset, length, content.first(keyLength), content.sliced(keyLength)})) {
             result.stoppedByCaller = true;
             break;
         }
@@ -95,6 +110,14 @@ Scan scan(QByteArrayView data, OnFrame onFrame)
         ++result.frameCount;
     }
     return result;
+}
+
+template<typename OnFrame>
+Scan scan(QByteArrayView data, OnFrame onFrame)
+{
+    return scanRaw(data, [&onFrame](const RawFrame &frame) {
+        return onFrame(Frame {decodeKey(frame.key), frame.offset, frame.length, frame.value});
+    });
 }
 
 } // namespace BoxFrames

@@ -21,6 +21,8 @@ public:
 
     bool isText() const { return std::holds_alternative<QString>(m_key); }
     QString text() const { return isText() ? std::get<QString>(m_key) : QString(); }
+    // The text of a text key, or null; no copy.
+    const QString *textIf() const { return std::get_if<QString>(&m_key); }
     quint32 integer() const { return isText() ? 0 : std::get<quint32>(m_key); }
     // The key as a text for messages: the text itself, or the number.
     QString toString() const { return isText() ? text() : QString::number(integer()); }

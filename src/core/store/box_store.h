@@ -76,8 +76,8 @@ private:
     // order, that does not hold a `Record`.
     template<typename Record>
     static std::optional<BoxFile::EntryCounts>
-    decodeFrames(const std::vector<BoxFrames::Frame> &frames, typename Box<Record>::Values &values,
-                 QString *error);
+    decodeFrames(const std::vector<BoxFrames::RawFrame> &frames,
+                 typename Box<Record>::Values &values, QString *error);
 
     QString m_directory;
     QThreadPool m_ioPool;
@@ -106,9 +106,12 @@ QCoro::Task<Result> BoxStore::openBox(QString name)
     // a second one, and the decoded values come back in one piece.
     auto loading = runInBackground(m_ioPool, [filePointer] {
         auto result = std::make_shared<Loaded<Record>>();
-        std::vector<BoxFrames::Frame> frames;
-        result->opened = filePointer->open(
-            [&frames](const BoxFrames::Frame &frame, QString *) {
+        std::vector<BoxFrames::RawFrame> frames;
+        result->opened = filePointer->openRaw(
+            [&frames, filePointer](const BoxFrames::RawFrame &frame, QString *) {
+                // A guess that spares most of the growing for boxes of tickets.
+                if (frames.empty())
+                    frames.reserve(std::size_t(filePointer->fileSize() / 256));
                 frames.push_back(frame);
                 return true;
             },
@@ -135,7 +138,7 @@ QCoro::Task<Result> BoxStore::openBox(QString name)
 
 template<typename Record>
 std::optional<BoxFile::EntryCounts>
-BoxStore::decodeFrames(const std::vector<BoxFrames::Frame> &frames,
+BoxStore::decodeFrames(const std::vector<BoxFrames::RawFrame> &frames,
                        typename Box<Record>::Values &values, QString *error)
 {
     using Values = typename Box<Record>::Values;
@@ -153,17 +156,17 @@ BoxStore::decodeFrames(const std::vector<BoxFrames::Frame> &frames,
         Decoded decoded;
         BoxTextPool pool;
         for (std::size_t index = begin; index < end; ++index) {
-            const BoxFrames::Frame &frame = frames[index];
+            const BoxFrames::RawFrame &frame = frames[index];
+            BoxKey key = BoxFrames::decodeKey(frame.key);
             if (frame.isDeletion()) {
-                if (decoded.values.erase(frame.key) > 0)
+                if (decoded.values.erase(key) > 0)
                     ++decoded.obsolete;
-                decoded.deleted.insert(frame.key);
+                decoded.deleted.insert(std::move(key));
                 continue;
             }
             ByteReader reader(frame.value);
             // The key of a ticket is its id: hold the text once.
-            const QString keyText = frame.key.text();
-            pool.setKey(frame.key.isText() ? &keyText : nullptr);
+            pool.setKey(key.textIf());
             auto record = BoxCodec<Record>::readPooled(reader, &decoded.error, &pool);
             pool.setKey(nullptr);
             if (!record) {
@@ -171,12 +174,12 @@ BoxStore::decodeFrames(const std::vector<BoxFrames::Frame> &frames,
                 break;
             }
             if (!decoded.deleted.empty())
-                decoded.deleted.erase(frame.key);
+                decoded.deleted.erase(key);
             // Keys mostly arrive in order (ids grow with time): most go at the end.
             Values &held = decoded.values;
-            if (held.empty() || std::prev(held.end())->first < frame.key)
-                held.emplace_hint(held.end(), frame.key, std::move(*record));
-            else if (!held.insert_or_assign(frame.key, std::move(*record)).second)
+            if (held.empty() || std::prev(held.end())->first < key)
+                held.emplace_hint(held.end(), std::move(key), std::move(*record));
+            else if (!held.insert_or_assign(std::move(key), std::move(*record)).second)
                 ++decoded.obsolete;
         }
         return decoded;
@@ -184,16 +187,20 @@ BoxStore::decodeFrames(const std::vector<BoxFrames::Frame> &frames,
     // Below this, a second thread costs more than it saves.
     constexpr std::size_t parallelMinimum = 4096;
     const std::size_t middle = frames.size() >= parallelMinimum ? frames.size() / 2 : 0;
-    std::future<Decoded> firstHalf;
+    std::future<Decoded> secondHalf;
     if (middle > 0)
-        firstHalf = std::async(std::launch::async, decode, std::size_t(0), middle);
-    Decoded second = decode(middle, frames.size());
-    Decoded first = middle > 0 ? firstHalf.get() : Decoded {};
+        secondHalf = std::async(std::launch::async, decode, middle, frames.size());
+    // This thread takes the first half, whose nodes it then moves into the second half's map:
+    // they are still in its own cache.
+    Decoded first = middle > 0 ? decode(0, middle) : Decoded {};
+    Decoded second = middle > 0 ? secondHalf.get() : decode(0, frames.size());
 
     for (const Decoded *half : {&first, &second}) {
         if (half->failedAt >= 0) {
-            *error = QStringLiteral("key \"%1\": %2")
-                         .arg(frames[std::size_t(half->failedAt)].key.toString(), half->error);
+            *error
+                = QStringLiteral("key \"%1\": %2")
+                      .arg(BoxFrames::decodeKey(frames[std::size_t(half->failedAt)].key).toString(),
+                           half->error);
             return std::nullopt;
         }
     }

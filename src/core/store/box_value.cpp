@@ -1,8 +1,11 @@
 #include "box_value.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace Tillbook {
@@ -335,6 +338,40 @@ std::optional<Record> readRecordValue(ByteReader &reader, QString *error, const 
     return std::nullopt;
 }
 
+// A local date-time is made through the C library's time-zone code, which Qt and the C library
+// each guard with a lock. Two threads decoding a box meet in those locks all the time, and a
+// thread that meets a taken lock sleeps in the kernel, to be woken long after the lock is free:
+// the decoders take turns here instead, spinning for the short while a conversion lasts.
+class LocalTimeTurn
+{
+public:
+    LocalTimeTurn()
+    {
+        for (int spins = 0;; ++spins) {
+            if (!s_taken.test(std::memory_order_relaxed)
+                && !s_taken.test_and_set(std::memory_order_acquire))
+                return;
+            if (spins < 64)
+                pause();
+            else
+                std::this_thread::yield(); // the other decoder lost its processor
+        }
+    }
+    ~LocalTimeTurn() { s_taken.clear(std::memory_order_release); }
+    LocalTimeTurn(const LocalTimeTurn &) = delete;
+    LocalTimeTurn &operator=(const LocalTimeTurn &) = delete;
+
+private:
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    static inline std::atomic_flag s_taken;
+};
+
 // Direct reading of the records the typed boxes hold, straight into their structs: opening a
 // large box spends most of its time here. It reads only the common shape (known field numbers,
 // the expected types); on anything else, damage included, it gives up and the general reader
@@ -351,15 +388,24 @@ public:
 
     bool code(quint8 expected) { return m_reader.u8() == expected && !m_reader.failed(); }
 
-    bool text(QString &out, bool intern)
+    bool textBytes(QByteArrayView &out)
     {
         if (!code(BoxTypeCode::text))
             return false;
         const quint32 length = m_reader.u32();
-        const QByteArrayView bytes = m_reader.bytes(length);
-        if (m_reader.failed())
+        out = m_reader.bytes(length);
+        return !m_reader.failed();
+    }
+    QString decode(QByteArrayView bytes, bool intern)
+    {
+        return intern && m_pool ? m_pool->text(bytes) : QString::fromUtf8(bytes);
+    }
+    bool text(QString &out, bool intern)
+    {
+        QByteArrayView bytes;
+        if (!textBytes(bytes))
             return false;
-        out = intern && m_pool ? m_pool->text(bytes) : QString::fromUtf8(bytes);
+        out = decode(bytes, intern);
         return true;
     }
     bool id(QString &out)
@@ -433,8 +479,12 @@ public:
         if (m_reader.failed() || !std::isfinite(milliseconds)
             || std::fabs(milliseconds) > maximumMilliseconds)
             return false;
-        out = QDateTime::fromMSecsSinceEpoch(qint64(milliseconds),
-                                             utc == 1 ? Qt::UTC : Qt::LocalTime);
+        if (utc == 1) {
+            out = QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::UTC);
+        } else {
+            const LocalTimeTurn turn;
+            out = QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::LocalTime);
+        }
         return true;
     }
     bool operationType(OperationType &out)
@@ -453,7 +503,17 @@ public:
         return !m_reader.failed();
     }
 
-    bool ticketItem(TicketItem &item)
+    // A ticket line whose texts are not decoded yet.
+    struct LineBytes
+    {
+        QByteArrayView productId;
+        QByteArrayView unite;
+        QByteArrayView title;
+        double unitPrice = 0.0;
+        double quantity = 0.0;
+    };
+
+    bool ticketItem(LineBytes &item)
     {
         if (!code(BoxTypeCode::firstRecord + quint8(BoxTypeId::TicketItem)))
             return false;
@@ -464,13 +524,13 @@ public:
             bool read = false;
             switch (number) {
             case 0:
-                read = text(item.productId, true);
+                read = textBytes(item.productId);
                 break;
             case 1:
-                read = text(item.unite, true);
+                read = textBytes(item.unite);
                 break;
             case 2:
-                read = text(item.title, true);
+                read = textBytes(item.title);
                 break;
             case 3:
                 read = real(item.unitPrice);
@@ -629,11 +689,36 @@ private:
             return false;
         items.clear();
         items.reserve(qsizetype(std::min<quint32>(count, 1024)));
-        for (quint32 index = 0; index < count; ++index) {
-            TicketItem item;
-            if (!ticketItem(item))
-                return false;
-            items.append(std::move(item));
+        // The texts of a few lines are looked up in the pool together, so that their cache
+        // misses overlap instead of following one another.
+        constexpr quint32 batch = 8;
+        std::array<LineBytes, batch> lines;
+        std::array<QByteArrayView, 3 * batch> texts;
+        for (quint32 first = 0; first < count; first += batch) {
+            const quint32 size = std::min(batch, count - first);
+            for (quint32 index = 0; index < size; ++index) {
+                lines[index] = {};
+                if (!ticketItem(lines[index]))
+                    return false;
+                texts[3 * index] = lines[index].productId;
+                texts[3 * index + 1] = lines[index].unite;
+                texts[3 * index + 2] = lines[index].title;
+            }
+            // Sharing a text raises an atomic count: taking them all in a row, before the lines
+            // are written to memory, keeps each from waiting for those writes.
+            std::array<QString, 3 * batch> decoded;
+            if (m_pool) {
+                m_pool->texts(texts.data(), decoded.data(), 3 * size);
+            } else {
+                for (quint32 index = 0; index < 3 * size; ++index)
+                    decoded[index] = QString::fromUtf8(texts[index]);
+            }
+            for (quint32 index = 0; index < size; ++index) {
+                items.append(TicketItem {std::move(decoded[3 * index]),
+                                         std::move(decoded[3 * index + 1]),
+                                         std::move(decoded[3 * index + 2]), lines[index].unitPrice,
+                                         lines[index].quantity});
+            }
         }
         return true;
     }
@@ -811,37 +896,134 @@ std::optional<Product> readGeneralProductValue(ByteReader &reader, QString *erro
 
 namespace {
 
-// FNV-1a: the texts are short, and a fixed seed keeps the table the same from run to run.
-quint64 textHash(QByteArrayView bytes)
+constexpr quint64 hashMultiplier = 0x9E3779B97F4A7C15ull;
+
+quint64 mixWord(quint64 hash, quint64 word)
 {
-    quint64 hash = 0xcbf29ce484222325ull;
-    for (const char byte : bytes)
-        hash = (hash ^ quint8(byte)) * 0x100000001b3ull;
-    return hash;
+    hash = (hash ^ word) * hashMultiplier;
+    return hash ^ (hash >> 29);
+}
+
+// A hash of short texts eight bytes at a time, with a fixed seed so that the table is the
+// same from run to run. The top bit is replaced by "every byte is ASCII" and the lowest set,
+// so that 0 marks an empty slot.
+quint64 tagOf(QByteArrayView bytes)
+{
+    const auto load = [](const char *at, auto word) {
+        std::memcpy(&word, at, sizeof(word));
+        return quint64(word);
+    };
+    const char *at = bytes.data();
+    const qsizetype size = bytes.size();
+    quint64 hash = quint64(size) * hashMultiplier;
+    quint64 seen = 0;
+    qsizetype left = size;
+    for (; left > 8; at += 8, left -= 8) {
+        const quint64 word = load(at, quint64());
+        seen |= word;
+        hash = mixWord(hash, word);
+    }
+    // The last one to eight bytes in whole loads (overlapping the ones before when there
+    // were any), never byte by byte: the size is in the hash already.
+    quint64 word = 0;
+    if (size >= 8)
+        word = load(at + left - 8, quint64());
+    else if (left >= 4)
+        word = (load(at, quint32()) << 32) | load(at + left - 4, quint32());
+    else if (left > 0)
+        word = (quint64(quint8(at[0])) << 16) | (quint64(quint8(at[left / 2])) << 8)
+            | quint8(at[left - 1]);
+    seen |= word;
+    hash = mixWord(hash, word);
+    // MurmurHash3's finaliser: every bit of the input reaches the bits that pick the slot.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    const bool ascii = (seen & 0x8080808080808080ull) == 0;
+    return (hash >> 1) | (ascii ? quint64(1) << 63 : 0) | 1;
+}
+
+std::size_t firstSlot(quint64 tag, std::size_t mask)
+{
+    return std::size_t(tag >> 1) & mask;
 }
 
 } // namespace
+
+bool BoxTextPool::holds(const Slot &slot, std::size_t index, QByteArrayView utf8) const
+{
+    if (slot.tag & asciiTag) {
+        // Same tag, so `utf8` is ASCII too: one byte per character.
+        if (slot.text.size() != utf8.size())
+            return false;
+        const QChar *unit = slot.text.constData();
+        for (qsizetype at = 0; at < utf8.size(); ++at) {
+            if (unit[at].unicode() != quint8(utf8[at]))
+                return false;
+        }
+        return true;
+    }
+    return std::string_view(m_bytes[m_bytesIndex[index]])
+        == std::string_view(utf8.data(), std::size_t(utf8.size()));
+}
 
 QString BoxTextPool::text(QByteArrayView utf8)
 {
     // Long texts are rarely repeated: not worth a slot.
     if (utf8.size() > maximumLength)
         return QString::fromUtf8(utf8);
-    if ((qsizetype(m_entries.size()) + 1) * 2 > qsizetype(m_slots.size()))
+    if ((m_count + 1) * 4 > qsizetype(m_slots.size()) * 3)
         grow();
-    const quint64 hash = textHash(utf8);
-    const std::string_view bytes(utf8.data(), size_t(utf8.size()));
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-        Slot &entry = m_slots[slot];
-        if (entry.entry < 0) {
-            entry.hash = hash;
-            entry.entry = qsizetype(m_entries.size());
-            m_entries.push_back({std::string(bytes), QString::fromUtf8(utf8)});
-            return m_entries.back().text;
+    return find(utf8, tagOf(utf8));
+}
+
+void BoxTextPool::texts(const QByteArrayView *utf8, QString *out, qsizetype count)
+{
+    constexpr qsizetype batch = 32;
+    for (; count > batch; utf8 += batch, out += batch, count -= batch)
+        texts(utf8, out, batch);
+    // Room for all of them first, so that no slot moves while they are looked up.
+    while ((m_count + count) * 4 > qsizetype(m_slots.size()) * 3)
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::array<quint64, batch> tags;
+    for (qsizetype index = 0; index < count; ++index) {
+        tags[index] = tagOf(utf8[index]);
+        __builtin_prefetch(&m_slots[firstSlot(tags[index], mask)]);
+    }
+    // The texts in the slots the look-ups will most likely end at: their characters, compared,
+    // and the count in the header just before them, raised.
+    for (qsizetype index = 0; index < count; ++index) {
+        const Slot &slot = m_slots[firstSlot(tags[index], mask)];
+        if (slot.tag == tags[index]) {
+            const quintptr characters = quintptr(slot.text.constData());
+            __builtin_prefetch(reinterpret_cast<const void *>(characters - sizeof(qsizetype)), 1);
+            __builtin_prefetch(reinterpret_cast<const void *>(characters));
         }
-        if (entry.hash == hash && m_entries[size_t(entry.entry)].bytes == bytes)
-            return m_entries[size_t(entry.entry)].text;
+    }
+    for (qsizetype index = 0; index < count; ++index) {
+        out[index] = utf8[index].size() > maximumLength ? QString::fromUtf8(utf8[index])
+                                                        : find(utf8[index], tags[index]);
+    }
+}
+
+QString BoxTextPool::find(QByteArrayView utf8, quint64 tag)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t index = firstSlot(tag, mask);; index = (index + 1) & mask) {
+        Slot &slot = m_slots[index];
+        if (slot.tag == 0) {
+            slot.tag = tag;
+            slot.text = QString::fromUtf8(utf8);
+            if (!(tag & asciiTag)) {
+                m_bytesIndex[index] = quint32(m_bytes.size());
+                m_bytes.emplace_back(utf8.data(), std::size_t(utf8.size()));
+            }
+            ++m_count;
+            return slot.text;
+        }
+        if (slot.tag == tag && holds(slot, index, utf8))
+            return slot.text;
     }
 }
 
@@ -861,17 +1043,21 @@ QString BoxTextPool::id(QByteArrayView utf8) const
 
 void BoxTextPool::grow()
 {
-    m_slots.assign(std::max<size_t>(1024, m_slots.size() * 2), Slot {});
-    const size_t mask = m_slots.size() - 1;
-    for (qsizetype index = 0; index < qsizetype(m_entries.size()); ++index) {
-        const quint64 hash
-            = textHash(QByteArrayView(m_entries[size_t(index)].bytes.data(),
-                                      qsizetype(m_entries[size_t(index)].bytes.size())));
-        size_t slot = size_t(hash) & mask;
-        while (m_slots[slot].entry >= 0)
-            slot = (slot + 1) & mask;
-        m_slots[slot] = {hash, index};
+    std::vector<Slot> slots(std::max<std::size_t>(1024, m_slots.size() * 2));
+    std::vector<quint32> bytesIndex(slots.size());
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t old = 0; old < m_slots.size(); ++old) {
+        Slot &moved = m_slots[old];
+        if (moved.tag == 0)
+            continue;
+        std::size_t index = firstSlot(moved.tag, mask);
+        while (slots[index].tag != 0)
+            index = (index + 1) & mask;
+        slots[index] = std::move(moved);
+        bytesIndex[index] = m_bytesIndex[old];
     }
+    m_slots = std::move(slots);
+    m_bytesIndex = std::move(bytesIndex);
 }
 
 void writeTicketValue(ByteWriter &writer, const Ticket &ticket)

@@ -64,27 +64,32 @@ class BoxTextPool
 public:
     static constexpr qsizetype maximumLength = 64;
     QString text(QByteArrayView utf8);
+    // The same for `count` texts at once, into `out`: their cache misses overlap.
+    void texts(const QByteArrayView *utf8, QString *out, qsizetype count);
     // The text key of the value being read, or null: a record id of the same text shares it
     // rather than being decoded again.
     void setKey(const QString *key) { m_key = key; }
     QString id(QByteArrayView utf8) const;
 
 private:
-    // Small slots, so that a probe stays in cache; the texts lie apart.
+    // The text sits in its slot: for an ASCII text (most of them) the bytes are compared with
+    // its characters, in the cache line that sharing the text touches anyway.
     struct Slot
     {
-        quint64 hash = 0;
-        qsizetype entry = -1;
-    };
-    struct Entry
-    {
-        std::string bytes;
+        quint64 tag = 0; // 0 for an empty slot; see tagOf()
         QString text;
     };
+    static constexpr quint64 asciiTag = quint64(1) << 63;
+
+    QString find(QByteArrayView utf8, quint64 tag);
+    bool holds(const Slot &slot, std::size_t index, QByteArrayView utf8) const;
     void grow();
 
     std::vector<Slot> m_slots;
-    std::vector<Entry> m_entries;
+    // For the slots holding a text that is not ASCII: where its UTF-8 bytes are kept.
+    std::vector<quint32> m_bytesIndex;
+    std::vector<std::string> m_bytes;
+    qsizetype m_count = 0;
     const QString *m_key = nullptr;
 };
 

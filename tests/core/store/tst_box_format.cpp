@@ -123,6 +123,8 @@ class TestBoxFormat : public QObject
 
 private Q_SLOTS:
     void checksum();
+    void checksumAgreesWithBitwise_data();
+    void checksumAgreesWithBitwise();
     void ticketBytesExact();
     void frameBytesExact();
     void productRoundTrip();
@@ -133,6 +135,8 @@ private Q_SLOTS:
     void recordReadersAgreeWithGeneral_data();
     void recordReadersAgreeWithGeneral();
     void textPoolSharesRepeatedTexts();
+    void textPoolKeepsTextsApart_data();
+    void textPoolKeepsTextsApart();
     void scanStopsAtDamage_data();
     void scanStopsAtDamage();
     void keysOrder();
@@ -145,6 +149,43 @@ void TestBoxFormat::checksum()
     const QByteArray long_(1000, 'x');
     QCOMPARE(crc32(long_.constData() + 3, 997, crc32(long_.constData(), 3)),
              crc32(long_.constData(), 1000));
+}
+
+void TestBoxFormat::checksumAgreesWithBitwise_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+    // Around the lengths where the folded path starts, takes a step and leaves a tail, from an
+    // aligned and an unaligned start.
+    for (const int size : {1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 143, 330, 1021}) {
+        for (const int offset : {0, 3})
+            QTest::addRow("%d bytes at %d", size, offset) << offset << size;
+    }
+}
+
+void TestBoxFormat::checksumAgreesWithBitwise()
+{
+    QFETCH(int, offset);
+    QFETCH(int, size);
+    QByteArray bytes(offset + size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char &byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    const char *data = bytes.constData() + offset;
+    // One bit at a time, straight from the polynomial.
+    quint32 expected = 0xFFFFFFFFu;
+    for (int index = 0; index < size; ++index) {
+        expected ^= quint8(data[index]);
+        for (int bit = 0; bit < 8; ++bit)
+            expected = (expected & 1) ? (expected >> 1) ^ 0xEDB88320u : expected >> 1;
+    }
+    QCOMPARE(crc32(data, size), ~expected);
+    const int split = size / 3;
+    QCOMPARE(crc32(data + split, size - split, crc32(data, split)), ~expected);
 }
 
 void TestBoxFormat::ticketBytesExact()
@@ -335,6 +376,16 @@ void TestBoxFormat::recordReadersAgreeWithGeneral_data()
         << replaced(QByteArray(1, char(10)) + u32(1), QByteArray(1, char(10)) + u32(100000));
     QTest::newRow("operation byte 7")
         << replaced(QByteArray("\x02\x20\x01", 3), QByteArray("\x02\x20\x07", 3));
+    QByteArray tenLines = QByteArray(1, char(10)) + u32(10);
+    for (int line = 0; line < 10; ++line) {
+        // Lines 0 and 9 alike, the others apart: the lines are read eight at a time.
+        const QByteArray product = "P-" + QByteArray::number(line % 9);
+        tenLines += QByteArray(1, char(33)) + QByteArray(1, char(5)) + field(0, text(product))
+            + field(1, text(line % 2 ? "kg" : "piece")) + field(2, text("Title " + product))
+            + field(3, real(line)) + field(4, real(1.5));
+    }
+    QTest::newRow("ten lines") << replaced(QByteArray(1, char(10)) + u32(1) + lineBytes(),
+                                           tenLines);
     QTest::newRow("a text, not a ticket") << text("T-1");
     QTest::newRow("list count past the bytes") << QByteArray(40, char(10));
 
@@ -438,6 +489,58 @@ void TestBoxFormat::textPoolSharesRepeatedTexts()
     }
 }
 
+void TestBoxFormat::textPoolKeepsTextsApart_data()
+{
+    // Texts that a pool mixing them up would confuse: each row goes into one pool.
+    QTest::addColumn<QByteArrayList>("texts");
+    QTest::newRow("same length, ASCII or not") << QByteArrayList {"caf\xc3\xa9", "cafe1", "cafeX",
+                                                                  "\xc3\xa9"
+                                                                  "cafe"};
+    QTest::newRow("differ after the first eight bytes")
+        << QByteArrayList {"Tomatoes 1kg", "Tomatoes 2kg", "Tomatoes 1kh", "Tomatoes"};
+    QTest::newRow("empty and zero bytes")
+        << QByteArrayList {"", QByteArray(1, '\0'), QByteArray(2, '\0'), QByteArray(9, '\0')};
+    QTest::newRow("not UTF-8") << QByteArrayList {"\xff", "\xfe", "\xc3", "a\xff", "\xd8\xad"};
+    QTest::newRow("too long to be pooled")
+        << QByteArrayList {QByteArray(BoxTextPool::maximumLength, 'a'),
+                           QByteArray(BoxTextPool::maximumLength + 1, 'a')};
+    QByteArrayList many;
+    for (int index = 0; index < 3000; ++index)
+        many << QByteArray("P-") + QByteArray::number(index)
+             << QByteArray("\xd8\xad-") + QByteArray::number(index);
+    QTest::newRow("many, ASCII and not: the table grows") << many;
+}
+
+void TestBoxFormat::textPoolKeepsTextsApart()
+{
+    QFETCH(QByteArrayList, texts);
+    BoxTextPool pool;
+    QStringList first;
+    for (const QByteArray &bytes : texts)
+        first.append(pool.text(bytes));
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        const QByteArray &bytes = texts.at(index);
+        const QString again = pool.text(bytes);
+        QCOMPARE(first.at(index), QString::fromUtf8(bytes));
+        QCOMPARE(again, QString::fromUtf8(bytes));
+        if (bytes.size() <= BoxTextPool::maximumLength)
+            QCOMPARE(again.constData(), first.at(index).constData());
+    }
+    // Looked up all at once, in a pool of their own and in the same pool.
+    const std::vector<QByteArrayView> views(texts.cbegin(), texts.cend());
+    for (const bool samePool : {false, true}) {
+        BoxTextPool otherPool;
+        BoxTextPool &used = samePool ? pool : otherPool;
+        std::vector<QString> together(views.size());
+        used.texts(views.data(), together.data(), qsizetype(views.size()));
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            QCOMPARE(together[std::size_t(index)], QString::fromUtf8(texts.at(index)));
+            if (samePool && texts.at(index).size() <= BoxTextPool::maximumLength)
+                QCOMPARE(together[std::size_t(index)].constData(), first.at(index).constData());
+        }
+    }
+}
+
 void TestBoxFormat::scanStopsAtDamage_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -453,6 +556,13 @@ void TestBoxFormat::scanStopsAtDamage_data()
     QTest::newRow("three stray bytes") << first + QByteArray("\x01\x02\x03", 3) << 1;
     QTest::newRow("length below 8") << first + u32(7) + QByteArray(8, 0) << 1;
     QTest::newRow("length past the end") << first + u32(1000) + QByteArray(20, 0) << 1;
+    // Frames whose checksum matches but whose key cannot be read.
+    const QByteArray integerKeyed = frame(QByteArray(1, char(0)) + u32(7) + ticketBytes());
+    QTest::newRow("integer key") << first + integerKeyed + second << 3;
+    QTest::newRow("unknown key form") << first + frame(QByteArray("\x02\x01T", 3)) + second << 1;
+    QTest::newRow("integer key cut short") << first + frame(QByteArray(4, char(0))) + second << 1;
+    QTest::newRow("text key longer than its frame")
+        << first + frame(QByteArray("\x01\x05T-1", 5)) + second << 1;
 }
 
 void TestBoxFormat::scanStopsAtDamage()

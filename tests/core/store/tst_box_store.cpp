@@ -1,8 +1,10 @@
+#include "session/clock.h"
 #include "store/box_store.h"
 #include "store/user_boxes.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void compactsAtThe62ndStore();
     void compactionCountsWhatOpeningFound();
     void largeBoxAppliedInFileOrder();
+    void localDateTimesAcrossClockChanges_data();
+    void localDateTimesAcrossClockChanges();
     void writesKeepTheirOrder();
     void closedBoxRefusesWrites();
     void invalidNamesRefused_data();
@@ -338,6 +342,49 @@ void TestBoxStore::largeBoxAppliedInFileOrder()
     QVERIFY(!failed.isSuccess());
     QVERIFY2(failed.message.contains(QStringLiteral("\"T-00100\"")), qPrintable(failed.message));
     QCOMPARE(readAll(framePath(QStringLiteral("shop"))), damaged);
+}
+
+void TestBoxStore::localDateTimesAcrossClockChanges_data()
+{
+    QTest::addColumn<QDateTime>("first");
+    QTest::newRow("clocks go forward") << QDateTime(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);
+    QTest::newRow("clocks go back, an hour twice")
+        << QDateTime(QDate(2024, 10, 27), QTime(0, 0), Qt::UTC);
+}
+
+void TestBoxStore::localDateTimesAcrossClockChanges()
+{
+    // Tickets 1.2 s apart over two hours around a change of the clocks, enough to be decoded
+    // by two threads at once: each keeps its instant and its side of the change.
+    QFETCH(QDateTime, first);
+    ManualClock::setProcessTimeZone("Europe/Paris");
+    const auto systemZone = qScopeGuard([] { ManualClock::setProcessTimeZone({}); });
+    constexpr int count = 6000;
+    QByteArray frames;
+    QList<QDateTime> written;
+    for (int index = 0; index < count; ++index) {
+        Ticket ticket = makeTicket(QStringLiteral("T-%1").arg(index, 5, 10, QLatin1Char('0')));
+        ticket.dateTime = QDateTime::fromMSecsSinceEpoch(
+            first.toMSecsSinceEpoch() + index * qint64(1201), Qt::LocalTime);
+        written.append(ticket.dateTime);
+        BoxFrames::append(frames, BoxKey(ticket.id),
+                          [&ticket](ByteWriter &writer) { writeTicketValue(writer, ticket); });
+    }
+    writeAll(framePath(QStringLiteral("shop")), frames);
+
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    const auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    QCOMPARE(box->size(), count);
+    qsizetype index = 0;
+    for (const auto &entry : box->values()) {
+        const QDateTime &read = entry.second.dateTime;
+        const QDateTime &expected = written.at(index++);
+        QCOMPARE(read.timeSpec(), Qt::LocalTime);
+        QCOMPARE(read.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        QCOMPARE(read.time(), expected.time());
+        QCOMPARE(read.offsetFromUtc(), expected.offsetFromUtc());
+    }
 }
 
 void TestBoxStore::writesKeepTheirOrder()
