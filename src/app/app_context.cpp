@@ -37,6 +37,17 @@ AppContext::Paths AppContext::Paths::standard()
     return paths;
 }
 
+AppContext::Paths AppContext::Paths::inFolder(const QString &folder)
+{
+    const QDir root(folder);
+    Paths paths;
+    paths.dataFolder = root.filePath(QStringLiteral("data"));
+    paths.boxesFolder = root.filePath(QStringLiteral("documents"));
+    paths.preferencesFile = root.filePath(QStringLiteral("config/preferences.json"));
+    paths.deploymentFile = root.filePath(QStringLiteral("config/deployment.json"));
+    return paths;
+}
+
 Expected<std::unique_ptr<AppContext>>
 AppContext::start(const Paths &paths, CredentialStore &credentials, const Clock &clock)
 {

@@ -57,6 +57,8 @@ public:
         QString deploymentFile;
 
         static Paths standard();
+        // Everything under one folder: a till of its own, for tests and screenshot runs.
+        static Paths inFolder(const QString &folder);
     };
 
     // Fails, with a message for the console, when the English texts, the deployment file, the

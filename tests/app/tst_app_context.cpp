@@ -3,6 +3,7 @@
 #include "embedded_backend.h"
 #include "login_and_logout.h"
 #include "memory_credential_store.h"
+#include "recorded_notices.h"
 #include "session/clock.h"
 #include "store/user_boxes.h"
 
@@ -20,13 +21,6 @@ T run(QCoro::Task<T> &&task)
     return QCoro::waitFor(task);
 }
 
-class RecordedNotices final : public NoticePresenter
-{
-public:
-    QList<Notice> shown;
-    void showNotice(const Notice &notice) override { shown.append(notice); }
-};
-
 } // namespace
 
 // The whole till on the embedded backend, as the shop starts it, without its screens.
@@ -38,11 +32,7 @@ private Q_SLOTS:
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
-        AppContext::Paths paths;
-        paths.dataFolder = m_folder->filePath(u"data"_qs);
-        paths.boxesFolder = m_folder->filePath(u"documents"_qs);
-        paths.preferencesFile = m_folder->filePath(u"config/preferences.json"_qs);
-        paths.deploymentFile = m_folder->filePath(u"config/deployment.json"_qs);
+        const AppContext::Paths paths = AppContext::Paths::inFolder(m_folder->path());
         auto started = AppContext::start(paths, m_credentials, m_clock);
         QVERIFY2(started, qPrintable(started.error()));
         m_context = std::move(*started);

@@ -8,6 +8,7 @@
 #include "prefs/app_preferences.h"
 #include "prefs/preferences_store.h"
 #include "project_service.h"
+#include "recorded_notices.h"
 #include "selling/ticket_creation.h"
 #include "session/session.h"
 #include "store/box_store.h"
@@ -28,13 +29,6 @@ T run(QCoro::Task<T> &&task)
 {
     return QCoro::waitFor(task);
 }
-
-class RecordedNotices final : public NoticePresenter
-{
-public:
-    QList<Notice> shown;
-    void showNotice(const Notice &notice) override { shown.append(notice); }
-};
 
 class FixedNetworkTime final : public NetworkTime
 {

@@ -6,6 +6,7 @@
 #include "prefs/app_preferences.h"
 #include "prefs/preferences_store.h"
 #include "product_service.h"
+#include "recorded_notices.h"
 #include "selling/ticket_creation.h"
 #include "selling/ticket_creation_services.h"
 #include "session/session.h"
@@ -64,13 +65,6 @@ UserProject membership(const QString &email, const QString &userId, bool admin)
     made.isAdmin = admin;
     return made;
 }
-
-class RecordedNotices final : public NoticePresenter
-{
-public:
-    QList<Notice> shown;
-    void showNotice(const Notice &notice) override { shown.append(notice); }
-};
 
 // Refuses to write the documents whose path ends with one of `refused`: a cloud that takes
 // some tickets and not others.

@@ -9,6 +9,7 @@
 #include "kit/simple_input.h"
 #include "kit/toast.h"
 #include "memory_credential_store.h"
+#include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
 #include "screens/home_dialogs.h"
@@ -52,16 +53,6 @@ bool waitUntil(const std::function<bool()> &done, int milliseconds = 10000)
     return true;
 }
 
-template<typename T>
-T *openDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 class Shooter
 {
 public:
@@ -98,11 +89,7 @@ std::unique_ptr<AppContext> startTill(const QTemporaryDir &folder, CredentialSto
                                       const Clock &clock, const Look &look,
                                       const QString &savedLanguage)
 {
-    AppContext::Paths paths;
-    paths.dataFolder = folder.filePath(u"data"_qs);
-    paths.boxesFolder = folder.filePath(u"documents"_qs);
-    paths.preferencesFile = folder.filePath(u"config/preferences.json"_qs);
-    paths.deploymentFile = folder.filePath(u"config/deployment.json"_qs);
+    const AppContext::Paths paths = AppContext::Paths::inFolder(folder.path());
     auto started = AppContext::start(paths, credentials, clock);
     if (!started) {
         std::fprintf(stderr, "cannot start: %s\n", qUtf8Printable(started.error()));

@@ -6,6 +6,7 @@
 #include "kit/simple_input.h"
 #include "kit/toast.h"
 #include "memory_credential_store.h"
+#include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
 #include "screens/home_dialogs.h"
@@ -49,16 +50,6 @@ void verifyNewAccount(const QString &email)
 {
     if (onFirebase())
         verifyEmulatedEmail(email);
-}
-
-template<typename T>
-T *openDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 // The texts of the toasts on show, title and message, without direction marks.
@@ -325,11 +316,7 @@ private:
     {
         if (onFirebase() && QTest::currentTestFunction() != QByteArray("ownerFromSignUpToHomePage"))
             QSKIP("the emulator run takes one flow");
-        AppContext::Paths paths;
-        paths.dataFolder = m_folder->filePath(u"data"_qs);
-        paths.boxesFolder = m_folder->filePath(u"documents"_qs);
-        paths.preferencesFile = m_folder->filePath(u"config/preferences.json"_qs);
-        paths.deploymentFile = m_folder->filePath(u"config/deployment.json"_qs);
+        const AppContext::Paths paths = AppContext::Paths::inFolder(m_folder->path());
         if (onFirebase()) {
             clearEmulatedDocuments();
             clearEmulatedAccounts();

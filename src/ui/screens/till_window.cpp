@@ -67,21 +67,23 @@ void TillWindow::showRoot()
 
 void TillWindow::showHome()
 {
+    showHomeOn(QString());
+}
+
+void TillWindow::showHomeOn(const QString &key)
+{
     auto *home = new HomePage(m_till, m_version);
+    if (!key.isEmpty())
+        home->selectEntry(key);
     connect(home, &HomePage::loggedOut, this,
             [this] { QTimer::singleShot(0, this, &TillWindow::showRoot); });
     // The whole home frame is rebuilt in the new language, on the page it showed.
     connect(&m_till.session.languageController.currentLocale, &NotifierSignals::changed, home,
             [this, home] {
-                const QString key = home->currentKey();
-                QTimer::singleShot(0, this, [this, key] {
-                    if (!qobject_cast<HomePage *>(m_screen))
-                        return;
-                    auto *fresh = new HomePage(m_till, m_version);
-                    connect(fresh, &HomePage::loggedOut, this,
-                            [this] { QTimer::singleShot(0, this, &TillWindow::showRoot); });
-                    fresh->selectEntry(key);
-                    setScreen(fresh);
+                const QString shown = home->currentKey();
+                QTimer::singleShot(0, this, [this, shown] {
+                    if (qobject_cast<HomePage *>(m_screen))
+                        showHomeOn(shown);
                 });
             });
     setScreen(home);

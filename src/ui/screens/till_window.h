@@ -39,6 +39,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A home page on the page `key` names (the dashboard when empty).
+    void showHomeOn(const QString &key);
     void setScreen(QWidget *screen);
     void checkResolution();
 
