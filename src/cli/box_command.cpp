@@ -104,7 +104,15 @@ std::optional<QByteArray> readBoxFile(const QString &file, const QString &comman
     return std::nullopt;
 }
 
-// What the frames of a file hold, counted the way the box store counts them on opening.
+// Whether a value can be read, whatever its kind: a box file does not say what it holds.
+bool isReadableValue(QByteArrayView value)
+{
+    ByteReader reader(value);
+    return readBoxValue(reader, nullptr).has_value();
+}
+
+// What the frames of a file hold, counted the way the box store counts them on opening: the
+// frames opening would keep, and the damaged runs it would drop.
 struct FrameSummary
 {
     BoxFrames::Scan scan;
@@ -113,11 +121,20 @@ struct FrameSummary
     std::map<BoxKey, QByteArrayView> live; // the latest value of each live key
 
     bool hasDamagedTail() const { return scan.validEnd < fileSize; }
+    bool isDamaged() const { return hasDamagedTail() || !scan.skipped.empty(); }
     QString damagedTail() const
     {
-        return QStringLiteral("%1 bytes from offset %2")
-            .arg(fileSize - scan.validEnd)
-            .arg(scan.validEnd);
+        return describe({{scan.validEnd, fileSize - scan.validEnd}}).constFirst();
+    }
+    // The damaged runs that sound frames follow.
+    QStringList damagedBetweenFrames() const { return describe(scan.skipped); }
+
+    static QStringList describe(const std::vector<BoxFrames::Range> &runs)
+    {
+        QStringList texts;
+        for (const BoxFrames::Range &run : runs)
+            texts.append(QStringLiteral("%1 bytes from offset %2").arg(run.length).arg(run.offset));
+        return texts;
     }
 };
 
@@ -126,18 +143,24 @@ FrameSummary summarizeFrames(QByteArrayView data, OnFrame onFrame)
 {
     FrameSummary summary;
     summary.fileSize = data.size();
-    summary.scan = BoxFrames::scan(data, [&](const BoxFrames::Frame &frame) {
-        onFrame(frame);
-        if (frame.isDeletion()) {
-            if (summary.live.erase(frame.key) > 0)
-                ++summary.deletedEntries;
-        } else {
-            const auto [entry, inserted] = summary.live.insert_or_assign(frame.key, frame.value);
-            if (!inserted)
-                ++summary.deletedEntries;
-        }
-        return true;
-    });
+    summary.scan = BoxFrames::scanRecovering(
+        data,
+        [&](const BoxFrames::RawFrame &raw) {
+            const BoxFrames::Frame frame {BoxFrames::decodeKey(raw.key), raw.offset, raw.length,
+                                          raw.value};
+            onFrame(frame);
+            if (frame.isDeletion()) {
+                if (summary.live.erase(frame.key) > 0)
+                    ++summary.deletedEntries;
+            } else {
+                const auto [entry, inserted]
+                    = summary.live.insert_or_assign(frame.key, frame.value);
+                if (!inserted)
+                    ++summary.deletedEntries;
+            }
+            return true;
+        },
+        isReadableValue);
     return summary;
 }
 
@@ -171,13 +194,15 @@ int dumpBox(const QStringList &arguments)
         printOut(QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact))
                  + QLatin1Char('\n'));
     }
-    const QString tail = summary.hasDamagedTail() ? summary.damagedTail() : QStringLiteral("none");
+    const QString none = QStringLiteral("none");
+    const QStringList between = summary.damagedBetweenFrames();
     printError(QStringLiteral("frames read: %1\nlive keys: %2\ndeleted entries: %3\n"
-                              "damaged tail: %4\n")
+                              "damaged tail: %4\ndamaged between frames: %5\n")
                    .arg(summary.scan.frameCount)
                    .arg(summary.live.size())
                    .arg(summary.deletedEntries)
-                   .arg(tail));
+                   .arg(summary.hasDamagedTail() ? summary.damagedTail() : none,
+                        between.isEmpty() ? none : between.join(QStringLiteral(", "))));
     return exitCode;
 }
 
@@ -187,8 +212,8 @@ int verifyBox(const QStringList &arguments)
     parser.setApplicationDescription(
         QStringLiteral("Checks every frame and value of a box without changing it.\n"
                        "Exit status: 0 sound; 1 a value cannot be decoded (the program would "
-                       "refuse the box);\n3 a damaged tail (opening would cut it off); 2 usage "
-                       "error or unreadable file."));
+                       "refuse the box);\n3 damaged bytes (opening would drop them, keeping "
+                       "every sound frame); 2 usage\nerror or unreadable file."));
     QString file;
     if (const auto exitCode = parseFileArgument(parser, arguments, &file))
         return *exitCode;
@@ -211,10 +236,17 @@ int verifyBox(const QStringList &arguments)
                            .arg(error));
         }
     });
+    for (const QString &run : summary.damagedBetweenFrames())
+        printError(QStringLiteral("damaged between frames: %1 would be dropped when the box is "
+                                  "next opened\n")
+                       .arg(run));
     if (summary.hasDamagedTail())
         printError(QStringLiteral("damaged tail: %1 would be dropped when the box is next "
                                   "opened\n")
                        .arg(summary.damagedTail()));
+    if (!summary.scan.skipped.empty())
+        printError(QStringLiteral("opening would first copy the file to %1%2<UTC time>\n")
+                       .arg(file, BoxFile::damagedCopyExtension));
     if (undecodable > 0) {
         printError(QStringLiteral("%1: %2 of %3 frames cannot be decoded.\n")
                        .arg(file)
@@ -222,8 +254,8 @@ int verifyBox(const QStringList &arguments)
                        .arg(summary.scan.frameCount));
         return ExitCode::failure;
     }
-    if (summary.hasDamagedTail())
-        return ExitCode::damagedTail;
+    if (summary.isDamaged())
+        return ExitCode::damaged;
     printOut(QStringLiteral("%1: sound (%2 frames, %3 live keys, %4 deleted entries)\n")
                  .arg(file)
                  .arg(summary.scan.frameCount)
@@ -296,6 +328,9 @@ std::optional<QList<std::pair<BoxKey, Record>>> readRecordLines(const QByteArray
             const std::optional<QString> key = RecordKind<Record>::key(*record);
             if (!key || key->isEmpty())
                 problem = QStringLiteral("a record without an \"id\" cannot be stored");
+            else if (!key->isValidUtf16())
+                // Such an id is written as other text, where it could meet another record's.
+                problem = QStringLiteral("the \"id\" is not valid text (a lone surrogate)");
             else if (key->toUtf8().size() > BoxFrames::maximumTextKeyBytes)
                 problem = QStringLiteral("the \"id\" is longer than %1 bytes")
                               .arg(BoxFrames::maximumTextKeyBytes);
@@ -338,6 +373,8 @@ int storeRecords(const BoxPath &path, const QString &commandName, const QByteArr
         printError(QStringLiteral("%1: %2\n").arg(commandName, opened.message));
         return ExitCode::failure;
     }
+    if (!opened.message.isEmpty())
+        printError(opened.message + QLatin1Char('\n'));
     // One putAll: one frame buffer, one write, one sync.
     auto storing = store.box<Record>(path.name)->putAll(std::move(*records));
     const Result stored = QCoro::waitFor(storing);
@@ -391,7 +428,7 @@ int compactBox(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Opens a box (cutting off a damaged tail, as the program does) and "
+        QStringLiteral("Opens a box (dropping damaged bytes, as the program does) and "
                        "rewrites it\nwith only its live frames. Refuses a box holding a value "
                        "that cannot be decoded\n(exit status 1) and a box open in another "
                        "program (exit status 4)."));
@@ -403,6 +440,7 @@ int compactBox(const QStringList &arguments)
     if (!path)
         return ExitCode::usage;
     BoxFile boxFile(path->directory, path->name);
+    boxFile.setValueCheck(isReadableValue);
     // Opening would otherwise create an empty box; a leftover compaction file is a box whose
     // last compaction was cut short, which opening completes.
     const bool hasFrameFile = QFileInfo(boxFile.framePath()).isFile();
@@ -434,10 +472,8 @@ int compactBox(const QStringList &arguments)
     const BoxFile::OpenReport &report = boxFile.openReport();
     if (report.restoredCompaction)
         printError(QStringLiteral("Completed an interrupted compaction.\n"));
-    if (report.damagedFrom >= 0)
-        printError(QStringLiteral("Dropped a damaged tail: %1 bytes from offset %2.\n")
-                       .arg(report.damagedBytes)
-                       .arg(report.damagedFrom));
+    if (!report.dropped.empty())
+        printError(report.describeDamage(path->name) + QLatin1Char('\n'));
     const qint64 obsolete = boxFile.deletedEntries();
     if (!boxFile.compact(&error)) {
         printError(QStringLiteral("%1: %2\n").arg(commandName, error));

@@ -15,7 +15,7 @@ namespace ExitCode {
 constexpr int success = 0;
 constexpr int failure = 1; // bad content: an undecodable record, a bad input line, a failed write
 constexpr int usage = 2; // wrong arguments, or a file that cannot be read
-constexpr int damagedTail = 3; // opening the box would cut off a damaged tail
+constexpr int damaged = 3; // opening the box would drop damaged bytes
 constexpr int inUse = 4; // another program holds the box's lock
 } // namespace ExitCode
 

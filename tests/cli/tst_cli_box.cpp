@@ -153,6 +153,7 @@ private Q_SLOTS:
     void put_data();
     void put();
     void compactKeepsLiveValues();
+    void putKeepsRecordsAfterDamage();
     void refusesBoxInUse_data();
     void refusesBoxInUse();
 
@@ -344,6 +345,29 @@ void TestCliBox::readOnlyCommands_data()
     QTest::newRow("verify undecodable before a cut")
         << verify << garbage + last.left(10) << 1
         << QStringList {notEnough, QStringLiteral("10 bytes from offset %1").arg(garbage.size())};
+
+    // A damaged frame between T-1 and T-2: opening would keep both and drop only that frame.
+    const QByteArray first = sound.left(sound.indexOf(
+        valueFrame(QStringLiteral("T-2"), BoxValue {makeTicket(QStringLiteral("T-2"))})));
+    QByteArray middle
+        = valueFrame(QStringLiteral("T-9"), BoxValue {makeTicket(QStringLiteral("T-9"))});
+    middle[30] = char(middle[30] ^ 0x01);
+    const QByteArray damaged = first + middle + sound.mid(first.size());
+    const QString run
+        = QStringLiteral("%1 bytes from offset %2").arg(middle.size()).arg(first.size());
+    QTest::newRow("dump damaged between frames")
+        << dump << damaged << 0
+        << QStringList {QStringLiteral("damaged tail: none"),
+                        QStringLiteral("damaged between frames: ") + run,
+                        QStringLiteral("frames read: 2\n")};
+    QTest::newRow("verify damaged between frames")
+        << verify << damaged << 3
+        << QStringList {QStringLiteral("damaged between frames: ") + run,
+                        QStringLiteral(".damaged-<UTC time>")};
+    QTest::newRow("verify damaged between frames and cut")
+        << verify << damaged + last.left(10) << 3
+        << QStringList {
+               run, QStringLiteral("damaged tail: 10 bytes from offset %1").arg(damaged.size())};
 }
 
 // dump and verify read the file only: same bytes after, and no lock taken.
@@ -360,6 +384,7 @@ void TestCliBox::readOnlyCommands()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(readFile(path), content);
     QVERIFY(!QFile::exists(m_directory.filePath(QStringLiteral("read_only.lock"))));
+    QCOMPARE(QDir(m_directory.path()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
     const QString errors = QString::fromUtf8(run.err);
     for (const QString &text : mentioned)
         QVERIFY2(errors.contains(text), qPrintable(errors));
@@ -405,6 +430,18 @@ void TestCliBox::put_data()
     QTest::newRow("product without id")
         << product << withoutId << 1
         << QStringList {QStringLiteral("line 1:"), QStringLiteral("\"id\"")} << QStringList {};
+    // Two ids that are not valid text, which would be written as the same key.
+    QString loneHigh = ticketLine1();
+    loneHigh.replace(QStringLiteral(R"("id":"T-1")"), QStringLiteral(R"("id":"\ud800")"));
+    QString loneLow = ticketLine2();
+    loneLow.replace(QStringLiteral(R"("id":"T-2")"), QStringLiteral(R"("id":"T-\udc00")"));
+    QTest::newRow("ids with lone surrogates")
+        << ticket
+        << ticketLine1() + QStringLiteral("\n") + loneHigh + QStringLiteral("\n") + loneLow << 1
+        << QStringList {QStringLiteral("line 2: the \"id\" is not valid text"),
+                        QStringLiteral("line 3: the \"id\" is not valid text"),
+                        QStringLiteral("nothing was stored: 2 bad line(s)")}
+        << QStringList {};
 }
 
 void TestCliBox::put()
@@ -493,6 +530,43 @@ void TestCliBox::compactKeepsLiveValues()
                  .toObject()
                  .value(QStringLiteral("totalPrice")),
              QJsonValue(101));
+}
+
+void TestCliBox::putKeepsRecordsAfterDamage()
+{
+    QTemporaryDir directory;
+    const QString name = QStringLiteral("shop_tickets");
+    const QString path = directory.filePath(name + QStringLiteral(".tbox"));
+    QList<std::pair<BoxKey, Ticket>> entries;
+    for (const QString &id : {QStringLiteral("A-1"), QStringLiteral("A-2"), QStringLiteral("A-3")})
+        entries.append({id, makeTicket(id)});
+    QVERIFY(storeEntries<Ticket>(directory.path(), name, entries));
+    QByteArray damaged = readFile(path);
+    damaged[40] = char(damaged[40] ^ 0x08); // in the value of A-1
+    QVERIFY(writeFile(path, damaged));
+
+    const CliRun run = runCli({QStringLiteral("box"), QStringLiteral("put"), path,
+                               QStringLiteral("--type"), QStringLiteral("ticket")},
+                              ticketLine1().toUtf8());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Stored 1 record"), run.out.constData());
+    const QStringList copies
+        = QDir(directory.path()).entryList({name + QStringLiteral(".tbox.damaged-*")});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFile(directory.filePath(copies.constFirst())), damaged);
+    QVERIFY2(run.err.contains("\"shop_tickets\" was damaged")
+                 && run.err.contains(copies.constFirst().toUtf8()),
+             run.err.constData());
+
+    const CliRun dump = runCli({QStringLiteral("box"), QStringLiteral("dump"), path});
+    QCOMPARE(dump.exitCode, 0);
+    QStringList keys;
+    for (const QJsonObject &line : jsonLines(dump.out))
+        keys.append(line.value(QStringLiteral("key")).toString());
+    QCOMPARE(keys,
+             (QStringList {QStringLiteral("A-2"), QStringLiteral("A-3"), QStringLiteral("T-1")}));
+    const CliRun verify = runCli({QStringLiteral("box"), QStringLiteral("verify"), path});
+    QCOMPARE(verify.exitCode, 0);
 }
 
 void TestCliBox::refusesBoxInUse_data()

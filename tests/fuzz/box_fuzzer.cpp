@@ -1,10 +1,13 @@
 // Takes any bytes as the content of a box file. Every input is read in memory, frame by frame,
 // through the value readers, twice: as it is, and with every frame's checksum made right, so
-// that mutated values reach the readers instead of stopping at the checksum. One input in eight
-// (in one of the two forms) is also written to a real frame file and opened, compacted and
-// opened again the way the store does it. Besides the crashes, hangs and leaks the sanitizers
-// catch, it stops on two broken promises: a value read back from its own encoding must encode the
-// same again, and compacting a box must not change what it holds.
+// that mutated values reach the readers instead of stopping at the checksum; reading goes on
+// past damage that sound frames follow, as opening does. One input in eight (in one of those
+// two forms) and one in sixteen with its first frame damaged are also written to a real frame
+// file and opened, compacted and opened again the way the store does it. Besides the crashes,
+// hangs and leaks the sanitizers catch, it stops on broken promises: a value read back from its
+// own encoding must encode the same again; opening a box with damage in its middle keeps an
+// exact copy of the file and leaves a file that reads whole with every frame it kept; and
+// compacting a box must not change what it holds.
 #include "store/box_file.h"
 #include "store/box_frames.h"
 #include "store/box_value.h"
@@ -67,16 +70,65 @@ QByteArray withChecksumsMadeRight(QByteArrayView bytes)
     return fixed;
 }
 
+// Damages the first frame's value (or its length, when it has none), so that the frames after
+// it are what opening must keep.
+QByteArray withFirstFrameDamaged(QByteArrayView bytes)
+{
+    QByteArray damaged = bytes.toByteArray();
+    if (damaged.size() >= 4) {
+        const quint32 length = qFromLittleEndian<quint32>(damaged.constData());
+        const qsizetype at = length > 9 && length <= quint64(damaged.size()) ? length - 5 : 0;
+        damaged[at] = char(damaged[at] ^ 0x20);
+    }
+    return damaged;
+}
+
+bool isTicket(QByteArrayView value)
+{
+    ByteReader reader(value);
+    return BoxCodec<Ticket>::read(reader).has_value();
+}
+
 void readInMemory(QByteArrayView bytes)
 {
-    BoxFrames::scan(bytes, [](const BoxFrames::Frame &frame) {
-        if (frame.isDeletion())
+    BoxFrames::scanRecovering(
+        bytes,
+        [](const BoxFrames::RawFrame &frame) {
+            if (frame.isDeletion())
+                return true;
+            checkReencoding<BoxValue>(frame.value, readBoxValue, writeBoxValue);
+            checkReencoding<Ticket>(frame.value, BoxCodec<Ticket>::read, BoxCodec<Ticket>::write);
+            checkReencoding<Product>(frame.value, BoxCodec<Product>::read,
+                                     BoxCodec<Product>::write);
             return true;
-        checkReencoding<BoxValue>(frame.value, readBoxValue, writeBoxValue);
-        checkReencoding<Ticket>(frame.value, BoxCodec<Ticket>::read, BoxCodec<Ticket>::write);
-        checkReencoding<Product>(frame.value, BoxCodec<Product>::read, BoxCodec<Product>::write);
-        return true;
-    });
+        },
+        isTicket);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A box opened with damage in its middle: the copy must be the file as it was, and the file
+// left must be every kept frame, whole, with nothing damaged.
+void checkDamageDropped(const BoxFile &file, QByteArrayView original)
+{
+    const BoxFile::OpenReport &report = file.openReport();
+    if (report.damagedCopy.isEmpty())
+        return;
+    if (readFile(report.damagedCopy) != original)
+        brokenPromise("the copy of a damaged box is not the file as it was");
+    if (!QFile::remove(report.damagedCopy))
+        brokenPromise("the copy of a damaged box cannot be removed");
+    const QByteArray kept = readFile(file.framePath());
+    const BoxFrames::Scan scan
+        = BoxFrames::scan(kept, [](const BoxFrames::Frame &) { return true; });
+    if (scan.validEnd != kept.size() || scan.frameCount != report.framesRead)
+        brokenPromise("a repaired box does not hold exactly the frames opening kept");
+    if (kept.size() + report.droppedBytes() != original.size())
+        brokenPromise("a repaired box lost more than the damaged bytes");
 }
 
 // The live values of a box, as the bytes of their latest frames: what compaction must keep.
@@ -89,6 +141,8 @@ std::optional<Contents> openTicketBox(const QString &directory, const QString &n
 {
     Contents contents;
     BoxFile file(directory, name);
+    file.setValueCheck(isTicket);
+    const QByteArray original = readFile(file.framePath());
     QString error;
     const bool opened = file.open(
         [&contents](const BoxFrames::Frame &frame, QString *frameError) {
@@ -105,8 +159,9 @@ std::optional<Contents> openTicketBox(const QString &directory, const QString &n
         &error);
     if (!opened)
         return std::nullopt;
-    if (compactedBefore && file.openReport().damagedFrom >= 0)
-        brokenPromise("a compacted box has a damaged tail");
+    if (compactedBefore && !file.openReport().dropped.empty())
+        brokenPromise("a compacted box is damaged");
+    checkDamageDropped(file, original);
     if (qint64(contents.size()) != file.liveEntries())
         brokenPromise("the box counts its live keys wrong");
     if (!file.compact(&error))
@@ -167,6 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     case 1:
         openAsFile(fixed);
+        break;
+    case 2:
+        openAsFile(withFirstFrameDamaged(fixed));
         break;
     }
     return 0;

@@ -27,6 +27,7 @@ BoxBase::BoxBase(QThreadPool &ioPool, QString name, std::unique_ptr<BoxFile> fil
     : m_ioPool(ioPool)
     , m_name(std::move(name))
     , m_file(std::move(file))
+    , m_openReport(m_file ? m_file->openReport() : BoxFile::OpenReport {})
 {
     m_idle.set();
 }

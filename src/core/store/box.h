@@ -28,6 +28,8 @@ public:
     BoxBase &operator=(const BoxBase &) = delete;
 
     const QString &name() const { return m_name; }
+    // What opening found: damage dropped and where the damaged file was copied.
+    const BoxFile::OpenReport &openReport() const { return m_openReport; }
     bool isClosing() const { return m_closing; }
     // Lets every started write finish, then closes the files and releases the lock.
     QCoro::Task<void> close();
@@ -48,6 +50,7 @@ private:
     QThreadPool &m_ioPool;
     QString m_name;
     std::unique_ptr<BoxFile> m_file;
+    BoxFile::OpenReport m_openReport;
     std::deque<std::shared_ptr<PendingWrite>> m_pending;
     AsyncEvent m_idle;
     bool m_closing = false;

@@ -3,6 +3,7 @@
 #include "io/durable_file.h"
 #include "io/file_lock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <QScopeGuard>
@@ -126,17 +127,24 @@ bool BoxFile::openFile(const RawFrameHandler &onFrame, const ScanFinisher &finis
 
     QByteArray copy;
     QByteArrayView data;
+    uchar *mapped = nullptr;
     if (m_size > 0) {
-        if (uchar *mapped = m_file.map(0, m_size)) {
+        mapped = m_file.map(0, m_size);
+        if (mapped) {
             data = QByteArrayView(reinterpret_cast<const char *>(mapped), m_size);
         } else {
             copy = m_file.readAll();
             data = copy;
         }
     }
+    auto unmap = qScopeGuard([&] {
+        if (mapped)
+            m_file.unmap(mapped);
+    });
     QString frameError;
-    BoxFrames::Scan scan = BoxFrames::scanRaw(
-        data, [&](const BoxFrames::RawFrame &frame) { return onFrame(frame, &frameError); });
+    BoxFrames::Scan scan = BoxFrames::scanRecovering(
+        data, [&](const BoxFrames::RawFrame &frame) { return onFrame(frame, &frameError); },
+        m_valueCheck);
     if (!scan.stoppedByCaller && finish) {
         if (const std::optional<EntryCounts> counts = finish(&frameError)) {
             m_liveEntries = counts->live;
@@ -145,30 +153,122 @@ bool BoxFile::openFile(const RawFrameHandler &onFrame, const ScanFinisher &finis
             scan.stoppedByCaller = true;
         }
     }
-    if (m_size > 0 && copy.isEmpty())
-        m_file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(data.data())));
     if (scan.stoppedByCaller) {
         if (error)
             *error = QStringLiteral("The box \"%1\" cannot be read: %2").arg(m_name, frameError);
+        unmap.dismiss();
+        if (mapped)
+            m_file.unmap(mapped);
         close();
         return false;
     }
     m_report.framesRead = scan.frameCount;
-    if (scan.validEnd < m_size) {
-        // An interrupted write: keep what precedes the damaged frame and write on from there.
-        qInfo("Recovering corrupted box.");
-        m_report.damagedFrom = scan.validEnd;
-        m_report.damagedBytes = m_size - scan.validEnd;
-        if (!m_file.resize(scan.validEnd) || !syncFile(m_file, error)) {
-            if (error && error->isEmpty())
-                *error
-                    = QStringLiteral("Cannot repair %1: %2").arg(framePath(), m_file.errorString());
+    if (scan.validEnd == m_size && scan.skipped.empty())
+        return true;
+    // Told as before, for whoever reads the console.
+    qInfo("Recovering corrupted box.");
+    m_report.dropped = scan.skipped;
+    m_report.tornTail = scan.validEnd < m_size;
+    if (m_report.tornTail)
+        m_report.dropped.push_back({scan.validEnd, m_size - scan.validEnd});
+    if (!scan.skipped.empty()) {
+        unmap.dismiss();
+        if (!dropDamage(data, scan, mapped, error)) {
             close();
             return false;
         }
-        m_size = scan.validEnd;
+        qWarning("%s", qUtf8Printable(m_report.describeDamage(m_name)));
+        return true;
     }
+    // An interrupted write: keep what precedes the damaged frame and write on from there.
+    unmap.dismiss();
+    if (mapped)
+        m_file.unmap(mapped);
+    if (!m_file.resize(scan.validEnd) || !syncFile(m_file, error)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("Cannot repair %1: %2").arg(framePath(), m_file.errorString());
+        close();
+        return false;
+    }
+    m_size = scan.validEnd;
     return true;
+}
+
+bool BoxFile::dropDamage(QByteArrayView data, const BoxFrames::Scan &scan, uchar *mapped,
+                         QString *error)
+{
+    // The sound runs around the damage, in file order; a torn tail after the last one goes.
+    std::vector<BoxFrames::Range> kept;
+    qint64 start = 0;
+    for (const BoxFrames::Range &damaged : scan.skipped) {
+        if (damaged.offset > start)
+            kept.push_back({start, damaged.offset - start});
+        start = damaged.end();
+    }
+    kept.push_back({start, scan.validEnd - start});
+    const bool written = copyAside(data, error) && writeCompactionFile(data, kept, error);
+    if (mapped)
+        m_file.unmap(mapped);
+    if (!written && !m_report.damagedCopy.isEmpty()) {
+        // The frame file is as it was: the copy would only be clutter.
+        QFile::remove(m_report.damagedCopy);
+        m_report.damagedCopy.clear();
+    }
+    if (written && installCompactionFile(error))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot repair the damaged box \"%1\": %2").arg(m_name, *error);
+    return false;
+}
+
+bool BoxFile::copyAside(QByteArrayView data, QString *error)
+{
+    const QString stamp
+        = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString path = framePath() + damagedCopyExtension + stamp;
+    // Never over an earlier copy, even one made in the same second.
+    for (int number = 2; QFile::exists(path); ++number)
+        path = framePath() + damagedCopyExtension + stamp + u'-' + QString::number(number);
+    QFile copy(path);
+    QString syncError;
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || copy.write(data.data(), data.size()) != data.size() || !syncFile(copy, &syncError)) {
+        if (error)
+            *error = QStringLiteral("Cannot copy it to %1: %2")
+                         .arg(path, syncError.isEmpty() ? copy.errorString() : syncError);
+        if (copy.isOpen()) {
+            copy.close();
+            QFile::remove(path);
+        }
+        return false;
+    }
+    copy.close();
+    m_report.damagedCopy = path;
+    // The copy must be on disk before the frame file is replaced.
+    return syncDirectory(m_directory, error);
+}
+
+qint64 BoxFile::OpenReport::droppedBytes() const
+{
+    qint64 bytes = 0;
+    for (const BoxFrames::Range &range : dropped)
+        bytes += range.length;
+    return bytes;
+}
+
+QString BoxFile::OpenReport::describeDamage(const QString &boxName) const
+{
+    QStringList runs;
+    for (const BoxFrames::Range &range : dropped)
+        runs.append(QStringLiteral("%1 bytes from offset %2").arg(range.length).arg(range.offset));
+    QString text = QStringLiteral("The box \"%1\" was damaged: %2 bytes that could not be read "
+                                  "were dropped (%3); every record that could be read was kept.")
+                       .arg(boxName)
+                       .arg(droppedBytes())
+                       .arg(runs.join(QStringLiteral(", ")));
+    if (!damagedCopy.isEmpty())
+        text += QStringLiteral(" The file as it was is kept as %1.").arg(damagedCopy);
+    return text;
 }
 
 void BoxFile::close()
@@ -267,23 +367,38 @@ bool BoxFile::compact(QString *error)
         if (mapped)
             m_file.unmap(mapped);
     });
-    QHash<BoxKey, FrameRef> latest;
+    QHash<BoxKey, BoxFrames::Range> latest;
     BoxFrames::scan(data, [&latest](const BoxFrames::Frame &frame) {
         if (frame.isDeletion())
             latest.remove(frame.key);
         else
-            latest.insert(frame.key, FrameRef {frame.offset, frame.length});
+            latest.insert(frame.key, BoxFrames::Range {frame.offset, frame.length});
         return true;
     });
-    std::vector<FrameRef> live;
-    live.reserve(latest.size());
+    std::vector<BoxFrames::Range> runs;
+    runs.reserve(latest.size());
     for (auto frame = latest.cbegin(); frame != latest.cend(); ++frame)
-        live.push_back(frame.value());
+        runs.push_back(frame.value());
     latest.clear();
-    std::sort(live.begin(), live.end(), [](const FrameRef &left, const FrameRef &right) {
-        return left.offset < right.offset;
-    });
+    std::sort(runs.begin(), runs.end(),
+              [](const BoxFrames::Range &left, const BoxFrames::Range &right) {
+                  return left.offset < right.offset;
+              });
 
+    const bool written = writeCompactionFile(data, runs, error);
+    unmap.dismiss();
+    if (mapped)
+        m_file.unmap(mapped);
+    if (!written || !installCompactionFile(error))
+        return false;
+    m_liveEntries = qint64(runs.size());
+    m_deletedEntries = 0;
+    return true;
+}
+
+bool BoxFile::writeCompactionFile(QByteArrayView data, const std::vector<BoxFrames::Range> &runs,
+                                  QString *error)
+{
     QFile target(compactionPath());
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error)
@@ -298,29 +413,40 @@ bool BoxFile::compact(QString *error)
         QFile::remove(compactionPath());
         return false;
     };
+    auto writeFailed = [&](QByteArrayView bytes) {
+        return target.write(bytes.data(), bytes.size()) != bytes.size();
+    };
 
     QByteArray output;
     output.reserve(compactionBufferSize);
-    for (const FrameRef &frame : live) {
-        if (output.size() + frame.length > compactionBufferSize && !output.isEmpty()) {
-            if (target.write(output) != output.size())
+    for (const BoxFrames::Range &run : runs) {
+        const QByteArrayView bytes = data.sliced(run.offset, run.length);
+        if (output.size() + bytes.size() > compactionBufferSize && !output.isEmpty()) {
+            if (writeFailed(output))
                 return fail(QStringLiteral("Cannot write %1: %2")
                                 .arg(compactionPath(), target.errorString()));
             output.clear();
         }
-        output.append(data.data() + frame.offset, frame.length);
+        if (bytes.size() >= compactionBufferSize) {
+            if (writeFailed(bytes))
+                return fail(QStringLiteral("Cannot write %1: %2")
+                                .arg(compactionPath(), target.errorString()));
+        } else {
+            output.append(bytes);
+        }
     }
-    if (!output.isEmpty() && target.write(output) != output.size())
+    if (!output.isEmpty() && writeFailed(output))
         return fail(
             QStringLiteral("Cannot write %1: %2").arg(compactionPath(), target.errorString()));
     QString syncError;
     if (!syncFile(target, &syncError))
         return fail(syncError);
     target.close();
-    unmap.dismiss();
-    if (mapped)
-        m_file.unmap(mapped);
+    return true;
+}
 
+bool BoxFile::installCompactionFile(QString *error)
+{
     // The complete copy replaces the frame file in one rename, made durable by syncing the
     // folder; a crash before the rename leaves the old file, which opening prefers.
     m_file.close();
@@ -330,11 +456,7 @@ bool BoxFile::compact(QString *error)
         return false;
     }
     syncDirectory(m_directory);
-    if (!openFrameFile(error))
-        return false;
-    m_liveEntries = qint64(live.size());
-    m_deletedEntries = 0;
-    return true;
+    return openFrameFile(error);
 }
 
 } // namespace Tillbook

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Tillbook {
 
@@ -25,6 +26,8 @@ public:
     static inline const QString frameExtension = QStringLiteral(".tbox");
     static inline const QString compactionExtension = QStringLiteral(".tbox-compact");
     static inline const QString lockExtension = QStringLiteral(".lock");
+    // Followed by the UTC time of the copy, yyyyMMddTHHmmss.
+    static inline const QString damagedCopyExtension = QStringLiteral(".damaged-");
 
     // Compaction starts when more than this many frames are obsolete...
     static constexpr qint64 compactionMinimumDeleted = 60;
@@ -32,19 +35,22 @@ public:
     static constexpr double compactionMinimumRatio = 0.15;
     static constexpr qint64 compactionBufferSize = 64000;
 
-    struct FrameRef
-    {
-        qint64 offset = 0;
-        quint32 length = 0;
-    };
-
     // What opening found, for messages and tools.
     struct OpenReport
     {
         qint64 framesRead = 0;
-        qint64 damagedFrom = -1; // offset of the dropped tail, or -1
-        qint64 damagedBytes = 0;
+        // The damaged runs dropped, in file order: runs that sound frames followed, then the
+        // torn tail, if any (the run that reached the end of the file).
+        std::vector<BoxFrames::Range> dropped;
+        bool tornTail = false;
+        // The file as it was before damage in its middle was dropped; empty when nothing but
+        // a torn tail was cut off (the usual trace of a write a crash interrupted).
+        QString damagedCopy;
         bool restoredCompaction = false;
+
+        qint64 droppedBytes() const;
+        // For the user: which box, how much was dropped and where the copy is.
+        QString describeDamage(const QString &boxName) const;
     };
 
     using FrameHandler = std::function<bool(const BoxFrames::Frame &frame, QString *error)>;
@@ -67,9 +73,15 @@ public:
     QString compactionPath() const;
     QString lockPath() const;
 
+    // How opening tells a frame that follows damage from stray bytes that look like one (see
+    // BoxFrames::nextSoundFrame); without it, a checksum and a key that read are enough.
+    void setValueCheck(BoxFrames::ValueCheck check) { m_valueCheck = std::move(check); }
+
     // Locks the box, repairs an interrupted compaction, reads every frame (handing each, deletion
     // frames included, to `onFrame`, whose failure fails the opening and leaves the file
-    // untouched) and cuts off a damaged tail.
+    // untouched) and cuts off a damaged tail. Damage that sound frames follow is not a tail:
+    // the file is first copied aside (`<frame file>.damaged-<UTC time>`), then rewritten with
+    // every sound frame and without the damaged runs.
     bool open(const FrameHandler &onFrame, QString *error);
     // The same for a caller that keeps every value in memory and so knows which keys exist:
     // once every frame went to `onFrame`, and while their bytes are still readable, `finish`
@@ -102,6 +114,14 @@ public:
 
 private:
     bool openFile(const RawFrameHandler &onFrame, const ScanFinisher &finish, QString *error);
+    bool dropDamage(QByteArrayView data, const BoxFrames::Scan &scan, uchar *mapped,
+                    QString *error);
+    bool copyAside(QByteArrayView data, QString *error);
+    // Writes `runs` of `data`, in order, to the compaction file and syncs it.
+    bool writeCompactionFile(QByteArrayView data, const std::vector<BoxFrames::Range> &runs,
+                             QString *error);
+    // Puts the written compaction file in place of the frame file and reopens it.
+    bool installCompactionFile(QString *error);
     RawFrameHandler decodingKeys(const FrameHandler &onFrame);
     void count(const BoxFrames::Frame &frame);
     bool openFrameFile(QString *error);
@@ -117,6 +137,7 @@ private:
     qint64 m_deletedEntries = 0;
     qint64 m_size = 0;
     OpenReport m_report;
+    BoxFrames::ValueCheck m_valueCheck;
 };
 
 } // namespace Tillbook

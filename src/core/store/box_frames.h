@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace Tillbook {
 
@@ -44,21 +46,44 @@ struct RawFrame
     bool isDeletion() const { return value.isEmpty(); }
 };
 
+// A run of bytes in a box file.
+struct Range
+{
+    qint64 offset = 0;
+    qint64 length = 0;
+    qint64 end() const { return offset + length; }
+    bool operator==(const Range &) const = default;
+};
+
 struct Scan
 {
     qint64 validEnd = 0; // end of the last sound frame
     qint64 frameCount = 0; // sound frames read
     bool stoppedByCaller = false;
+    // Damaged runs that sound frames follow, in file order (only scanRecovering skips any).
+    std::vector<Range> skipped;
 };
 
-// Reads frames from the start of `data` and hands each sound one to `onFrame`, which returns
-// false to stop. Reading stops at the first frame that is cut short, shorter than 8 bytes,
-// longer than what is left, fails its checksum or holds no readable key.
+// Tells whether a frame's value (never empty: deletion frames have none) can be read.
+using ValueCheck = std::function<bool(QByteArrayView value)>;
+
+// Reads frames from offset `from` of `data` and hands each sound one to `onFrame`, which
+// returns false to stop. Reading stops at the first frame that is cut short, shorter than 8
+// bytes, longer than what is left, fails its checksum or holds no readable key.
 template<typename OnFrame>
 Scan scan(QByteArrayView data, OnFrame onFrame);
 // The same, handing each sound frame as a RawFrame.
 template<typename OnFrame>
-Scan scanRaw(QByteArrayView data, OnFrame onFrame);
+Scan scanRaw(QByteArrayView data, OnFrame onFrame, qint64 from = 0);
+// The same, but a damaged frame that sound frames follow is not the end: reading goes on at
+// the next sound frame (see nextSoundFrame) and the bytes in between are listed in `skipped`.
+// Only damage that no sound frame follows is left after `validEnd`: the torn tail.
+template<typename OnFrame>
+Scan scanRecovering(QByteArrayView data, OnFrame onFrame, const ValueCheck &valueSound);
+// The first offset from `from` on where a whole frame starts: its length stays within `data`,
+// its checksum matches, its key reads and `valueSound` (when given) accepts its value. -1 when
+// there is none. Stray bytes pass all of that only by a rare accident.
+qint64 nextSoundFrame(QByteArrayView data, qint64 from, const ValueCheck &valueSound);
 // The key of a frame scanRaw handed out.
 BoxKey decodeKey(QByteArrayView keyBytes);
 
@@ -85,10 +110,11 @@ std::optional<quint32> append(QByteArray &buffer, const BoxKey &key, WriteValue 
 }
 
 template<typename OnFrame>
-Scan scanRaw(QByteArrayView data, OnFrame onFrame)
+Scan scanRaw(QByteArrayView data, OnFrame onFrame, qint64 from)
 {
     Scan result;
-    qint64 offset = 0;
+    result.validEnd = from;
+    qint64 offset = from;
     const qint64 size = data.size();
     while (size - offset >= 4) {
         const char *frame = data.data() + offset;
@@ -108,6 +134,23 @@ Scan scanRaw(QByteArrayView data, OnFrame onFrame)
         offset += length;
         result.validEnd = offset;
         ++result.frameCount;
+    }
+    return result;
+}
+
+template<typename OnFrame>
+Scan scanRecovering(QByteArrayView data, OnFrame onFrame, const ValueCheck &valueSound)
+{
+    Scan result = scanRaw(data, onFrame);
+    while (!result.stoppedByCaller && result.validEnd < data.size()) {
+        const qint64 resume = nextSoundFrame(data, result.validEnd + 1, valueSound);
+        if (resume < 0)
+            break;
+        result.skipped.push_back({result.validEnd, resume - result.validEnd});
+        const Scan rest = scanRaw(data, onFrame, resume);
+        result.validEnd = rest.validEnd;
+        result.frameCount += rest.frameCount;
+        result.stoppedByCaller = rest.stoppedByCaller;
     }
     return result;
 }

@@ -39,9 +39,16 @@ public:
     static bool isValidName(const QString &name);
 
     // Opens the box as a box of `Record` unless it is open already. Fails when the box is in
-    // use by another program or holds a record that cannot be read.
+    // use by another program or holds a record that cannot be read. When damage had to be
+    // dropped from the middle of the file, the success message says so (see
+    // BoxFile::OpenReport::describeDamage) and the damage listener hears of it.
     template<typename Record>
     QCoro::Task<Result> openBox(QString name);
+
+    // Told, on the caller's thread, of every box that opened with damage dropped from the
+    // middle of its file, so that the user can be told too.
+    using DamageListener = std::function<void(const QString &name, const BoxFile::OpenReport &)>;
+    void setDamageListener(DamageListener listener) { m_damageListener = std::move(listener); }
 
     // The open box of that name and kind, or nothing.
     template<typename Record>
@@ -80,6 +87,7 @@ private:
                  typename Box<Record>::Values &values, QString *error);
 
     QString m_directory;
+    DamageListener m_damageListener;
     QThreadPool m_ioPool;
     QHash<QString, std::shared_ptr<BoxBase>> m_boxes;
     QHash<QString, std::shared_ptr<PendingOpen>> m_opening;
@@ -101,6 +109,10 @@ QCoro::Task<Result> BoxStore::openBox(QString name)
     m_opening.insert(name, pending);
 
     auto file = std::make_unique<BoxFile>(m_directory, name);
+    file->setValueCheck([](QByteArrayView value) {
+        ByteReader reader(value);
+        return BoxCodec<Record>::read(reader).has_value();
+    });
     BoxFile *filePointer = file.get();
     // Reading and decoding a large box takes a while: it happens on the I/O thread, helped by
     // a second one, and the decoded values come back in one piece.
@@ -124,10 +136,17 @@ QCoro::Task<Result> BoxStore::openBox(QString name)
     const auto loaded = co_await loading;
 
     if (loaded->opened) {
-        m_boxes.insert(name,
-                       std::make_shared<Box<Record>>(m_ioPool, name, std::move(file),
-                                                     std::move(loaded->values)));
-        pending->result = Result::success({});
+        const auto box = std::make_shared<Box<Record>>(m_ioPool, name, std::move(file),
+                                                       std::move(loaded->values));
+        m_boxes.insert(name, box);
+        const BoxFile::OpenReport &report = box->openReport();
+        if (report.damagedCopy.isEmpty()) {
+            pending->result = Result::success({});
+        } else {
+            pending->result = Result::success(report.describeDamage(name));
+            if (m_damageListener)
+                m_damageListener(name, report);
+        }
     } else {
         pending->result = Result::error(loaded->error);
     }

@@ -21,7 +21,11 @@ QCoro::Task<Result> openUserBoxes(BoxStore &store, QString boxPrefix)
     if (!tickets.isSuccess())
         co_return tickets;
     auto openingProducts = store.openBox<Product>(productBox);
-    co_return co_await openingProducts;
+    Result products = co_await openingProducts;
+    // Success messages tell of damage dropped: keep both boxes' word.
+    if (products.isSuccess() && !tickets.message.isEmpty())
+        products.message = QStringList({tickets.message, products.message}).join(u' ').trimmed();
+    co_return products;
 }
 
 QCoro::Task<void> closeUserBoxes(BoxStore &store, QString boxPrefix)

@@ -543,44 +543,96 @@ void TestBoxFormat::textPoolKeepsTextsApart()
 
 void TestBoxFormat::scanStopsAtDamage_data()
 {
+    // What a plain scan reads, and what a recovering one reads and skips.
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("soundFrames");
+    QTest::addColumn<int>("recoveredFrames");
+    QTest::addColumn<QList<qint64>>("skipped"); // offset and length of each skipped run
     const QByteArray first = frame(textKey("T-1") + ticketBytes());
     const QByteArray second = frame(textKey("T-2") + ticketBytes());
     const QByteArray third = frame(textKey("T-3") + ticketBytes());
-    QTest::newRow("whole") << first + second + third << 3;
-    QTest::newRow("last frame cut") << first + second + third.left(third.size() - 3) << 2;
+    const qint64 afterFirst = first.size();
+    const QList<qint64> none;
+    QTest::newRow("whole") << first + second + third << 3 << 3 << none;
+    QTest::newRow("last frame cut")
+        << first + second + third.left(third.size() - 3) << 2 << 2 << none;
     QByteArray flipped = first + second + third;
     flipped[first.size() + 20] = char(flipped[first.size() + 20] ^ 0x40);
-    QTest::newRow("byte flipped in the second frame") << flipped << 1;
-    QTest::newRow("three stray bytes") << first + QByteArray("\x01\x02\x03", 3) << 1;
-    QTest::newRow("length below 8") << first + u32(7) + QByteArray(8, 0) << 1;
-    QTest::newRow("length past the end") << first + u32(1000) + QByteArray(20, 0) << 1;
+    QTest::newRow("byte flipped in the second frame")
+        << flipped << 1 << 2 << QList<qint64> {afterFirst, second.size()};
+    QTest::newRow("three stray bytes") << first + QByteArray("\x01\x02\x03", 3) << 1 << 1 << none;
+    QTest::newRow("three stray bytes between frames") << first + QByteArray("\x01\x02\x03", 3)
+            + second << 1 << 2 << QList<qint64> {afterFirst, 3};
+    QTest::newRow("length below 8") << first + u32(7) + QByteArray(8, 0) << 1 << 1 << none;
+    QTest::newRow("length past the end") << first + u32(1000) + QByteArray(20, 0) << 1 << 1 << none;
     // Frames whose checksum matches but whose key cannot be read.
     const QByteArray integerKeyed = frame(QByteArray(1, char(0)) + u32(7) + ticketBytes());
-    QTest::newRow("integer key") << first + integerKeyed + second << 3;
-    QTest::newRow("unknown key form") << first + frame(QByteArray("\x02\x01T", 3)) + second << 1;
-    QTest::newRow("integer key cut short") << first + frame(QByteArray(4, char(0))) + second << 1;
+    QTest::newRow("integer key") << first + integerKeyed + second << 3 << 3 << none;
+    const QByteArray unknownForm = frame(QByteArray("\x02\x01T", 3));
+    QTest::newRow("unknown key form")
+        << first + unknownForm + second << 1 << 2 << QList<qint64> {afterFirst, unknownForm.size()};
+    const QByteArray shortKey = frame(QByteArray(4, char(0)));
+    QTest::newRow("integer key cut short")
+        << first + shortKey + second << 1 << 2 << QList<qint64> {afterFirst, shortKey.size()};
+    const QByteArray longKey = frame(QByteArray("\x01\x05T-1", 5));
     QTest::newRow("text key longer than its frame")
-        << first + frame(QByteArray("\x01\x05T-1", 5)) + second << 1;
+        << first + longKey + second << 1 << 2 << QList<qint64> {afterFirst, longKey.size()};
+    // After damage, a frame whose checksum and key are right but whose value is not a ticket
+    // is not where reading starts again.
+    const QByteArray notTicket = frame(textKey("T-9") + text("T-9"));
+    QTest::newRow("unreadable value after damage") << first + QByteArray(5, char(0xEE)) + notTicket
+            + second << 1 << 2 << QList<qint64> {afterFirst, 5 + notTicket.size()};
+    QTest::newRow("damage, then a torn tail") << first + QByteArray(5, char(0xEE)) + second
+            + third.left(9) << 1 << 2 << QList<qint64> {afterFirst, 5};
 }
 
 void TestBoxFormat::scanStopsAtDamage()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, soundFrames);
+    QFETCH(int, recoveredFrames);
+    QFETCH(QList<qint64>, skipped);
     qint64 expectedEnd = 0;
     bool contiguous = true;
+    const auto readTicket = [](QByteArrayView value) {
+        ByteReader reader(value);
+        return BoxCodec<Ticket>::read(reader).has_value();
+    };
     const auto scan = BoxFrames::scan(file, [&](const BoxFrames::Frame &frame) {
         contiguous = contiguous && frame.offset == expectedEnd;
         expectedEnd += frame.length;
-        ByteReader reader(frame.value);
-        return BoxCodec<Ticket>::read(reader).has_value();
+        return readTicket(frame.value);
     });
     QVERIFY(contiguous);
     QCOMPARE(scan.frameCount, soundFrames);
     QCOMPARE(scan.validEnd, expectedEnd);
     QVERIFY(!scan.stoppedByCaller);
+    QVERIFY(scan.skipped.empty());
+
+    // Frames follow each other, but for the runs skipped.
+    QList<qint64> runs;
+    expectedEnd = 0;
+    int ticketsRead = 0;
+    const auto recovered = BoxFrames::scanRecovering(
+        file,
+        [&](const BoxFrames::RawFrame &frame) {
+            if (frame.offset != expectedEnd) {
+                runs << expectedEnd << frame.offset - expectedEnd;
+                expectedEnd = frame.offset;
+            }
+            expectedEnd += frame.length;
+            ticketsRead += readTicket(frame.value);
+            return true;
+        },
+        readTicket);
+    QCOMPARE(recovered.frameCount, recoveredFrames);
+    QCOMPARE(ticketsRead, recoveredFrames);
+    QCOMPARE(runs, skipped);
+    QList<qint64> reported;
+    for (const BoxFrames::Range &run : recovered.skipped)
+        reported << run.offset << run.length;
+    QCOMPARE(reported, skipped);
+    QCOMPARE(recovered.validEnd, expectedEnd);
 }
 
 void TestBoxFormat::keysOrder()

@@ -56,7 +56,18 @@ Result open(BoxStore &store, const QString &name)
     return QCoro::waitFor(store.openBox<Ticket>(name));
 }
 
+// One changed byte: in frame `frame`, `at` bytes from its start (from its end when negative),
+// its bits in `mask` flipped.
+struct Damage
+{
+    int frame = 0;
+    int at = 0;
+    quint8 mask = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class TestBoxStore : public QObject
 {
@@ -68,6 +79,8 @@ private Q_SLOTS:
     void openingIsIdempotentAndShared();
     void lockedBoxRefused();
     void damagedTailRecovered();
+    void damageInTheMiddleDropped_data();
+    void damageInTheMiddleDropped();
     void undecodableRecordFailsOpening();
     void compactsAtThe62ndStore();
     void compactionCountsWhatOpeningFound();
@@ -177,15 +190,144 @@ void TestBoxStore::damagedTailRecovered()
         // Writing goes on from the end of the last whole frame.
         QVERIFY(put(box, makeTicket(QStringLiteral("T-4"))).isSuccess());
     }
-    // One changed byte in the first frame drops it and everything after it.
+    // One changed byte in the last frame: nothing sound follows it, so it is a tail too.
     QByteArray flipped = readAll(framePath(QStringLiteral("shop")));
-    flipped[30] = char(flipped[30] ^ 0x01);
+    flipped[flipped.size() - 30] = char(flipped[flipped.size() - 30] ^ 0x01);
     writeAll(framePath(QStringLiteral("shop")), flipped);
     QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
     BoxStore store(m_dir->path());
-    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
-    QCOMPARE(store.box<Ticket>(QStringLiteral("shop"))->size(), 0);
-    QCOMPARE(readAll(framePath(QStringLiteral("shop"))).size(), 0);
+    const Result opened = open(store, QStringLiteral("shop"));
+    QCOMPARE(opened, Result::success({}));
+    const auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    QCOMPARE(box->size(), 2);
+    QVERIFY(!box->get(QStringLiteral("T-4")));
+    QCOMPARE(box->openReport().tornTail, true);
+    QVERIFY(box->openReport().damagedCopy.isEmpty());
+    QCOMPARE(readAll(framePath(QStringLiteral("shop"))), whole.left(2 * frameSize));
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
+}
+
+void TestBoxStore::damageInTheMiddleDropped_data()
+{
+    // Where the bytes of a 1,000-ticket box are changed, and the tickets whose frames that
+    // damages; every other frame must be kept.
+    QTest::addColumn<QList<Damage>>("damages");
+    QTest::addColumn<QList<int>>("lost");
+    QTest::addColumn<bool>("copied"); // false: a torn tail, cut without a copy
+
+    const auto one = [](int frame, int at, quint8 mask) {
+        return QList<Damage> {{frame, at, mask}};
+    };
+    QTest::newRow("first frame, a value bit") << one(0, 40, 0x04) << QList<int> {0} << true;
+    QTest::newRow("middle frame, a value bit") << one(500, 60, 0x80) << QList<int> {500} << true;
+    QTest::newRow("middle frame, a key bit") << one(500, 7, 0x01) << QList<int> {500} << true;
+    // One shorter, and reaching far past the end of the file.
+    QTest::newRow("length field, low bit") << one(300, 0, 0x01) << QList<int> {300} << true;
+    QTest::newRow("length field, high bit") << one(300, 3, 0x40) << QList<int> {300} << true;
+    QTest::newRow("checksum") << one(700, -1, 0x10) << QList<int> {700} << true;
+    QTest::newRow("two frames apart")
+        << QList<Damage> {{100, 50, 0x02}, {900, -3, 0x01}} << QList<int> {100, 900} << true;
+    QTest::newRow("two neighbouring frames")
+        << QList<Damage> {{400, 50, 0x02}, {401, 0, 0x08}} << QList<int> {400, 401} << true;
+    QTest::newRow("last frame: a torn tail") << one(999, 20, 0x01) << QList<int> {999} << false;
+}
+
+void TestBoxStore::damageInTheMiddleDropped()
+{
+    QFETCH(QList<Damage>, damages);
+    QFETCH(QList<int>, lost);
+    QFETCH(bool, copied);
+
+    QByteArray whole;
+    QList<BoxFrames::Range> frames;
+    for (int index = 0; index < 1000; ++index) {
+        Ticket ticket = makeTicket(QStringLiteral("T-%1").arg(index, 4, 10, QLatin1Char('0')));
+        ticket.totalPrice = index;
+        const qint64 offset = whole.size();
+        BoxFrames::append(whole, BoxKey(ticket.id),
+                          [&ticket](ByteWriter &writer) { writeTicketValue(writer, ticket); });
+        frames.append({offset, whole.size() - offset});
+    }
+    QByteArray damaged = whole;
+    for (const Damage &damage : damages) {
+        const BoxFrames::Range &frame = frames.at(damage.frame);
+        const qint64 at = damage.at >= 0 ? frame.offset + damage.at : frame.end() + damage.at;
+        damaged[at] = char(damaged[at] ^ damage.mask);
+    }
+    writeAll(framePath(QStringLiteral("shop")), damaged);
+
+    // What must be left: every frame but the damaged ones, in file order.
+    QByteArray kept;
+    std::vector<BoxFrames::Range> dropped;
+    for (int index = 0; index < frames.size(); ++index) {
+        const BoxFrames::Range &frame = frames.at(index);
+        if (!lost.contains(index))
+            kept += whole.mid(frame.offset, frame.length);
+        else if (!dropped.empty() && dropped.back().end() == frame.offset)
+            dropped.back().length += frame.length;
+        else
+            dropped.push_back(frame);
+    }
+
+    QList<std::pair<QString, qint64>> heard;
+    BoxStore store(m_dir->path());
+    store.setDamageListener([&heard](const QString &name, const BoxFile::OpenReport &report) {
+        heard.append({name, report.droppedBytes()});
+    });
+    QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+    if (copied)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was damaged")));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const Result opened = open(store, QStringLiteral("shop"));
+    QVERIFY2(opened.isSuccess(), qPrintable(opened.message));
+    const auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    QCOMPARE(box->size(), 1000 - lost.size());
+    for (int index = 0; index < 1000; ++index) {
+        const QString id = QStringLiteral("T-%1").arg(index, 4, 10, QLatin1Char('0'));
+        const Ticket *ticket = box->get(id);
+        QCOMPARE(ticket == nullptr, lost.contains(index));
+        if (ticket)
+            QCOMPARE(ticket->totalPrice, double(index));
+    }
+    const BoxFile::OpenReport &report = box->openReport();
+    QCOMPARE(report.dropped, dropped);
+    QCOMPARE(report.tornTail, !copied);
+    QCOMPARE(readAll(framePath(QStringLiteral("shop"))).toHex(), kept.toHex());
+
+    const QStringList copies
+        = QDir(m_dir->path()).entryList({QStringLiteral("shop.tbox.damaged-*")});
+    if (!copied) {
+        QVERIFY(copies.isEmpty());
+        QVERIFY(report.damagedCopy.isEmpty());
+        QVERIFY(heard.isEmpty());
+        QVERIFY(opened.message.isEmpty());
+        return;
+    }
+    // The file as it was, named after the UTC time of the copy.
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(report.damagedCopy, m_dir->filePath(copies.constFirst()));
+    QCOMPARE(readAll(report.damagedCopy), damaged);
+    QDateTime stamp
+        = QDateTime::fromString(copies.constFirst().mid(18), QStringLiteral("yyyyMMdd'T'HHmmss"));
+    stamp.setTimeSpec(Qt::UTC);
+    QVERIFY2(stamp >= before.addSecs(-1) && stamp <= QDateTime::currentDateTimeUtc(),
+             qPrintable(copies.constFirst()));
+    // The caller is told which box, how much was dropped and where the copy is.
+    QCOMPARE(heard,
+             (QList<std::pair<QString, qint64>> {
+                 {QStringLiteral("shop"), damaged.size() - kept.size()}}));
+    for (const QString &part : {QStringLiteral("\"shop\""), report.damagedCopy,
+                                QString::number(damaged.size() - kept.size())})
+        QVERIFY2(opened.message.contains(part), qPrintable(opened.message));
+
+    // Sound now: writing goes on, and the next opening drops nothing.
+    QVERIFY(put(store.box<Ticket>(QStringLiteral("shop")), makeTicket(QStringLiteral("T-new")))
+                .isSuccess());
+    QCoro::waitFor(store.closeBox(QStringLiteral("shop")));
+    BoxStore reopened(m_dir->path());
+    QCOMPARE(open(reopened, QStringLiteral("shop")), Result::success({}));
+    QCOMPARE(reopened.box<Ticket>(QStringLiteral("shop"))->size(), 1001 - lost.size());
+    QVERIFY(reopened.box<Ticket>(QStringLiteral("shop"))->openReport().dropped.empty());
 }
 
 void TestBoxStore::undecodableRecordFailsOpening()
