@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -82,14 +83,48 @@ struct FileState
     qint64 frames = 0;
     bool tornTail = false; // a frame was being appended
     bool compactionLeftOver = false; // a compaction was being written
+    bool damagedBetweenFrames = false; // damage that sound frames follow is still there
 };
 
 FileState inspectFiles(const QString &folder)
 {
     const QByteArray bytes = readFile(framePath(folder));
-    const BoxFrames::Scan scan
-        = BoxFrames::scan(bytes, [](const BoxFrames::Frame &) { return true; });
-    return {scan.frameCount, scan.validEnd < bytes.size(), QFile::exists(compactionPath(folder))};
+    const BoxFrames::Scan scan = BoxFrames::scanRecovering(
+        bytes, [](const BoxFrames::RawFrame &) { return true; }, nullptr);
+    return {scan.frameCount, scan.validEnd < bytes.size(), QFile::exists(compactionPath(folder)),
+            !scan.skipped.empty()};
+}
+
+// Puts a few random bytes between two frames of the box: damage that sound frames follow,
+// which the next opening must drop without losing a frame. Returns false when the box has no
+// frame boundary in its middle.
+bool damageBetweenFrames(const QString &folder, QRandomGenerator &random)
+{
+    QByteArray bytes = readFile(framePath(folder));
+    QList<qint64> boundaries;
+    BoxFrames::scanRecovering(
+        bytes,
+        [&boundaries](const BoxFrames::RawFrame &frame) {
+            if (frame.offset > 0)
+                boundaries.append(frame.offset);
+            return true;
+        },
+        nullptr);
+    if (boundaries.isEmpty())
+        return false;
+    QByteArray stray(random.bounded(1, 41), Qt::Uninitialized);
+    for (char &byte : stray)
+        byte = char(random.bounded(256));
+    bytes.insert(boundaries.at(random.bounded(boundaries.size())), stray);
+    return writeFile(framePath(folder), bytes);
+}
+
+int damagedCopies(const QString &folder)
+{
+    return QDir(folder)
+        .entryList(
+            {boxName + BoxFile::frameExtension + BoxFile::damagedCopyExtension + QLatin1Char('*')})
+        .size();
 }
 
 // Opens the box as the till does (which decodes every frame) and compares it with `expected`.
@@ -187,10 +222,14 @@ void TestBoxCrash::killWhileStoring_data()
     // starting a compaction, so that the writer compacts soon after it starts.
     QTest::addColumn<int>("liveTickets");
     QTest::addColumn<int>("rewriteEvery");
+    // Stray bytes go between two frames before each run, and the kill may come at any moment
+    // from the writer's start on, while the opening drops them too.
+    QTest::addColumn<bool>("damageFirst");
 
-    QTest::newRow("one box across kills") << 60 << false << 10 << 2;
-    QTest::newRow("new small box each kill") << 40 << true << 10 << 2;
-    QTest::newRow("new large box each kill") << 20 << true << 600 << 2;
+    QTest::newRow("one box across kills") << 60 << false << 10 << 2 << false;
+    QTest::newRow("new small box each kill") << 40 << true << 10 << 2 << false;
+    QTest::newRow("new large box each kill") << 20 << true << 600 << 2 << false;
+    QTest::newRow("damaged in the middle before each run") << 40 << false << 600 << 2 << true;
 }
 
 void TestBoxCrash::killWhileStoring()
@@ -199,6 +238,7 @@ void TestBoxCrash::killWhileStoring()
     QFETCH(bool, freshBoxEachKill);
     QFETCH(int, liveTickets);
     QFETCH(int, rewriteEvery);
+    QFETCH(bool, damageFirst);
     const char *row = QTest::currentDataTag();
     QRandomGenerator random(crc32(row, qstrlen(row), m_seed));
 
@@ -208,6 +248,7 @@ void TestBoxCrash::killWhileStoring()
     int tornTails = 0;
     int interruptedCompactions = 0;
     int compactions = 0;
+    int damageDropped = 0;
     for (int kill = 0; kill < kills; ++kill) {
         const QString where = QStringLiteral("seed %1, kill %2: ").arg(m_seed).arg(kill);
         if (freshBoxEachKill || !folder) {
@@ -224,6 +265,9 @@ void TestBoxCrash::killWhileStoring()
         }
         const QString path = folder->path();
         const qint64 framesBefore = inspectFiles(path).frames;
+        const int copiesBefore = damagedCopies(path);
+        if (damageFirst)
+            QVERIFY(damageBetweenFrames(path, random));
 
         QProcess writer;
         writer.start(
@@ -231,7 +275,7 @@ void TestBoxCrash::killWhileStoring()
             {path, boxName, QStringLiteral("K%1-").arg(kill), QString::number(rewriteEvery)});
         QVERIFY2(writer.waitForStarted(), qPrintable(where + writer.errorString()));
         QByteArray output;
-        while (!output.contains("\nok ")) {
+        while (!damageFirst && !output.contains("\nok ")) {
             if (!writer.waitForReadyRead(10000)) {
                 writer.kill();
                 writer.waitForFinished();
@@ -241,7 +285,7 @@ void TestBoxCrash::killWhileStoring()
             output += writer.readAllStandardOutput();
         }
         // Keep draining its output so that it never waits on a full pipe when it dies.
-        const QDeadlineTimer deadline(random.bounded(1, 41));
+        const QDeadlineTimer deadline(random.bounded(1, damageFirst ? 400 : 41));
         while (!deadline.hasExpired() && writer.state() == QProcess::Running) {
             writer.waitForReadyRead(std::max(1, int(deadline.remainingTime())));
             output += writer.readAllStandardOutput();
@@ -259,6 +303,11 @@ void TestBoxCrash::killWhileStoring()
         acknowledged += printed.acknowledged.size();
         const FileState state = inspectFiles(path);
         tornTails += state.tornTail;
+        if (damageFirst && !state.damagedBetweenFrames) {
+            // The writer dropped the damage: the file as it was must have been kept first.
+            QVERIFY2(damagedCopies(path) > copiesBefore, qPrintable(where + u"no copy kept"_qs));
+            ++damageDropped;
+        }
         interruptedCompactions += state.compactionLeftOver;
         compactions += state.frames < framesBefore + printed.acknowledged.size();
 
@@ -266,10 +315,11 @@ void TestBoxCrash::killWhileStoring()
         QVERIFY2(problem.isEmpty(), qPrintable(where + problem));
     }
     qInfo("%d kills, %d acknowledged stores; left a torn frame %d times, an unfinished "
-          "compaction %d times; %d runs compacted",
-          kills, acknowledged, tornTails, interruptedCompactions, compactions);
+          "compaction %d times; %d runs compacted, %d dropped damage before the kill",
+          kills, acknowledged, tornTails, interruptedCompactions, compactions, damageDropped);
     // Without compactions the rows would not test what they say.
     QVERIFY2(compactions + interruptedCompactions > 0, "the writer never compacted the box");
+    QVERIFY2(!damageFirst || damageDropped > 0, "the writer never dropped the damage");
 }
 
 void TestBoxCrash::interruptedCompaction_data()
