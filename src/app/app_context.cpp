@@ -3,6 +3,7 @@
 #include "bluetooth_printer_service.h"
 #include "receipt/ticket_paper_setting.h"
 #include "session/clock.h"
+#include "store/box_migration.h"
 #include "tcp_transport.h"
 
 #ifdef Q_OS_WIN
@@ -31,7 +32,8 @@ AppContext::Paths AppContext::Paths::standard()
 {
     Paths paths;
     paths.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    paths.boxesFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    paths.boxesFolder = QDir(paths.dataFolder).filePath(QStringLiteral("boxes"));
+    paths.oldBoxesFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     paths.preferencesFile = PreferencesStore::defaultFilePath();
     paths.deploymentFile = DeploymentConfig::defaultPath();
     return paths;
@@ -42,7 +44,8 @@ AppContext::Paths AppContext::Paths::inFolder(const QString &folder)
     const QDir root(folder);
     Paths paths;
     paths.dataFolder = root.filePath(QStringLiteral("data"));
-    paths.boxesFolder = root.filePath(QStringLiteral("documents"));
+    paths.boxesFolder = root.filePath(QStringLiteral("data/boxes"));
+    paths.oldBoxesFolder = root.filePath(QStringLiteral("documents"));
     paths.preferencesFile = root.filePath(QStringLiteral("config/preferences.json"));
     paths.deploymentFile = root.filePath(QStringLiteral("config/deployment.json"));
     return paths;
@@ -60,6 +63,12 @@ AppContext::start(const Paths &paths, CredentialStore &credentials, const Clock 
         return Started::failure(cloud.error());
     if (!QDir().mkpath(paths.boxesFolder))
         return Started::failure(u"cannot make the folder " + paths.boxesFolder);
+    for (const BoxMove &move : moveBoxes(paths.oldBoxesFolder, paths.boxesFolder)) {
+        if (move.outcome == BoxMove::Outcome::Moved)
+            qInfo("%s", qUtf8Printable(move.message));
+        else
+            qWarning("%s", qUtf8Printable(move.message));
+    }
 
     std::unique_ptr<AppContext> context(
         new AppContext(paths, credentials, clock, *deployment, std::move(*cloud)));
@@ -128,7 +137,13 @@ AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const C
     , ticketArchive(tickets, translator)
     , ticketCreation(session, clock, translator,
                      {ranking, ticketUpload, failedTickets, ticketArchive, *printers, notices})
-{ }
+{
+    // Records lost to a damaged box file are worth more than a glance: a long notice.
+    boxes.setDamageListener([this](const QString &name, const BoxFile::OpenReport &report) {
+        notices.showNotice({this->translator.trans(AppStrings::Error), report.describeDamage(name),
+                            20000, AppColors::redColor()});
+    });
+}
 
 AppContext::~AppContext() = default;
 

@@ -52,7 +52,8 @@ public:
     struct Paths
     {
         QString dataFolder; // the embedded backend's database and pictures
-        QString boxesFolder; // the project boxes: the user's documents folder
+        QString boxesFolder; // the project boxes: "boxes" in the data folder
+        QString oldBoxesFolder; // where earlier versions kept them; moved from at start
         QString preferencesFile;
         QString deploymentFile;
 
@@ -62,7 +63,8 @@ public:
     };
 
     // Fails, with a message for the console, when the English texts, the deployment file, the
-    // cloud backend or the box folder cannot be had: the till cannot work without them.
+    // cloud backend or the box folder cannot be had: the till cannot work without them. Boxes
+    // left at the old place are moved first (moveBoxes), and the log says what was done.
     static Expected<std::unique_ptr<AppContext>>
     start(const Paths &paths, CredentialStore &credentials, const Clock &clock);
     ~AppContext();

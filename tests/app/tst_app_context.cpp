@@ -8,6 +8,7 @@
 #include "store/user_boxes.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +98,66 @@ private Q_SLOTS:
         QCOMPARE(run(logout(till.authentication, till.boxes, till.preferences, till.session)),
                  Result::success(u"Logout successfully"_qs));
         QVERIFY(!till.session.currentAccount);
+    }
+
+    void movesBoxesFromTheOldPlace()
+    {
+        // An earlier version's box in the documents folder, found by the next start.
+        QTemporaryDir folder;
+        const AppContext::Paths paths = AppContext::Paths::inFolder(folder.path());
+        const QString name = u"uid_12345678_tickets"_qs;
+        {
+            BoxStore old(paths.oldBoxesFolder);
+            QVERIFY(run(old.openBox<Ticket>(name)).isSuccess());
+            QList<std::pair<BoxKey, Ticket>> tickets;
+            for (int index = 0; index < 20; ++index) {
+                Ticket ticket;
+                ticket.id = u"T-%1"_qs.arg(index);
+                ticket.totalPrice = index;
+                tickets.append({ticket.id, ticket});
+            }
+            QVERIFY(run(old.box<Ticket>(name)->putAll(tickets)).isSuccess());
+            run(old.closeBox(name));
+        }
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"Box \"%1\" moved"_qs.arg(name)));
+        auto started = AppContext::start(paths, m_credentials, m_clock);
+        QVERIFY2(started, qPrintable(started.error()));
+        BoxStore &boxes = (*started)->boxes;
+        QCOMPARE(boxes.directory(), QDir(paths.dataFolder).filePath(u"boxes"_qs));
+        QVERIFY(run(boxes.openBox<Ticket>(name)).isSuccess());
+        QCOMPARE(boxes.box<Ticket>(name)->size(), 20);
+        QCOMPARE(boxes.box<Ticket>(name)->get(u"T-19"_qs)->totalPrice, 19.0);
+        QVERIFY(QDir(paths.oldBoxesFolder).entryList(QDir::Files).isEmpty());
+    }
+
+    void damagedBoxNoticed()
+    {
+        // Damage in the middle of a box tells the user which box, what was lost and where
+        // the file as it was is kept.
+        AppContext &till = *m_context;
+        m_notices.shown.clear();
+        const QString name = u"uid_1_products"_qs;
+        QByteArray frames;
+        for (const QString &id : {u"P-1"_qs, u"P-2"_qs, u"P-3"_qs}) {
+            Product product;
+            product.id = id;
+            BoxFrames::append(frames, BoxKey(id), [&product](ByteWriter &writer) {
+                writeProductValue(writer, product);
+            });
+        }
+        frames[12] = char(frames[12] ^ 0x01);
+        QFile file(QDir(till.boxes.directory()).filePath(name + BoxFile::frameExtension));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(frames) == frames.size());
+        file.close();
+        QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"was damaged"_qs));
+        QVERIFY(run(till.boxes.openBox<Product>(name)).isSuccess());
+        QCOMPARE(till.boxes.box<Product>(name)->size(), 2);
+        QCOMPARE(m_notices.shown.size(), 1);
+        const QString message = m_notices.shown.constFirst().message;
+        QVERIFY2(message.contains(name)
+                     && message.contains(till.boxes.box<Product>(name)->openReport().damagedCopy),
+                 qPrintable(message));
     }
 
 private:
