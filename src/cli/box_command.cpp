@@ -10,12 +10,15 @@
 #include "store/box_store.h"
 #include "store/box_value.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -489,6 +492,16 @@ int compactBox(const QStringList &arguments)
     return ExitCode::success;
 }
 
+// Where the till keeps its boxes: its own data folder, not this program's.
+QString tillBoxesFolder()
+{
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("tillbook"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(ownName);
+    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("boxes")));
+}
+
 } // namespace
 
 int runBoxCommand(const QStringList &arguments)
@@ -504,7 +517,10 @@ int runBoxCommand(const QStringList &arguments)
         {QStringLiteral("compact"), QStringLiteral("Rewrite a box with only its live frames."),
          compactBox},
     };
-    return dispatch(arguments, QStringLiteral("Reads, checks, fills and compacts box files."),
+    return dispatch(arguments,
+                    QStringLiteral("Reads, checks, fills and compacts box files.\nThe till keeps "
+                                   "them in \"boxes\" in its data folder, beside cloud.db:\n%1")
+                        .arg(tillBoxesFolder()),
                     commands);
 }
 

@@ -171,7 +171,8 @@ void TestCliBox::commandLine_data()
                           << QStringList {QStringLiteral("box")};
     QTest::newRow("box help") << QStringList {QStringLiteral("box"), QStringLiteral("--help")} << 0
                               << QStringList {QStringLiteral("dump"), QStringLiteral("verify"),
-                                              QStringLiteral("put"), QStringLiteral("compact")};
+                                              QStringLiteral("put"), QStringLiteral("compact"),
+                                              QStringLiteral("tillbook/boxes")};
     QTest::newRow("unknown command")
         << QStringList {QStringLiteral("box"), QStringLiteral("frobnicate")} << 2
         << QStringList {QStringLiteral("frobnicate")};
