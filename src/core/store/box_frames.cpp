@@ -59,19 +59,9 @@ bool checksumMatches(const char *frame, quint32 length)
 
 qint64 nextSoundFrame(QByteArrayView data, qint64 from, const ValueCheck &valueSound)
 {
-    const qint64 size = data.size();
-    for (qint64 offset = from; size - offset >= qint64(minimumLength); ++offset) {
-        const char *frame = data.data() + offset;
-        const quint32 length = qFromLittleEndian<quint32>(frame);
-        if (length < minimumLength || length > quint64(size - offset)
-            || !checksumMatches(frame, length))
-            continue;
-        const QByteArrayView content(frame + 4, length - 8);
-        const qsizetype keyLength = keySize(content);
-        if (keyLength == 0)
-            continue;
-        const QByteArrayView value = content.sliced(keyLength);
-        if (value.isEmpty() || !valueSound || valueSound(value))
+    for (qint64 offset = from; offset < data.size(); ++offset) {
+        const std::optional<RawFrame> frame = frameAt(data, offset);
+        if (frame && (frame->isDeletion() || !valueSound || valueSound(frame->value)))
             return offset;
     }
     return -1;

@@ -93,6 +93,8 @@ bool writeKey(ByteWriter &writer, const BoxKey &key);
 qsizetype keySize(QByteArrayView bytes);
 void finishFrame(QByteArray &buffer, qsizetype frameStart);
 bool checksumMatches(const char *frame, quint32 length);
+// The sound frame (see scan) at `offset` of `data`, or nothing.
+std::optional<RawFrame> frameAt(QByteArrayView data, qint64 offset);
 
 template<typename WriteValue>
 std::optional<quint32> append(QByteArray &buffer, const BoxKey &key, WriteValue writeValue)
@@ -109,29 +111,34 @@ std::optional<quint32> append(QByteArray &buffer, const BoxKey &key, WriteValue 
     return quint32(buffer.size() - start);
 }
 
+inline std::optional<RawFrame> frameAt(QByteArrayView data, qint64 offset)
+{
+    const qint64 left = data.size() - offset;
+    if (left < 4)
+        return std::nullopt;
+    const char *frame = data.data() + offset;
+    const quint32 length = qFromLittleEndian<quint32>(frame);
+    if (length < minimumLength || length > quint64(left) || !checksumMatches(frame, length))
+        return std::nullopt;
+    const QByteArrayView content(frame + 4, length - 8);
+    const qsizetype keyLength = keySize(content);
+    if (keyLength == 0)
+        return std::nullopt;
+    return RawFrame {offset, length, content.first(keyLength), content.sliced(keyLength)};
+}
+
 template<typename OnFrame>
 Scan scanRaw(QByteArrayView data, OnFrame onFrame, qint64 from)
 {
     Scan result;
     result.validEnd = from;
     qint64 offset = from;
-    const qint64 size = data.size();
-    while (size - offset >= 4) {
-        const char *frame = data.data() + offset;
-        const quint32 length = qFromLittleEndian<quint32>(frame);
-        if (length < minimumLength || length > quint64(size - offset)
-            || !checksumMatches(frame, length))
-            break;
-        const QByteArrayView content(frame + 4, length - 8);
-        const qsizetype keyLength = keySize(content);
-        if (keyLength == 0)
-            break;
-        if (!onFrame(
-                RawFrame {offset, length, content.first(keyLength), content.sliced(keyLength)})) {
+    while (const std::optional<RawFrame> frame = frameAt(data, offset)) {
+        if (!onFrame(*frame)) {
             result.stoppedByCaller = true;
             break;
         }
-        offset += length;
+        offset += frame->length;
         result.validEnd = offset;
         ++result.frameCount;
     }
