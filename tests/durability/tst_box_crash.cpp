@@ -222,14 +222,14 @@ void TestBoxCrash::killWhileStoring_data()
     // starting a compaction, so that the writer compacts soon after it starts.
     QTest::addColumn<int>("liveTickets");
     QTest::addColumn<int>("rewriteEvery");
-    // Stray bytes go between two frames before each run, and the kill may come at any moment
-    // from the writer's start on, while the opening drops them too.
+    // Stray bytes go between two frames before each run, and every other kill may come at any
+    // moment from the writer's start on, while the opening drops them too.
     QTest::addColumn<bool>("damageFirst");
 
     QTest::newRow("one box across kills") << 60 << false << 10 << 2 << false;
     QTest::newRow("new small box each kill") << 40 << true << 10 << 2 << false;
     QTest::newRow("new large box each kill") << 20 << true << 600 << 2 << false;
-    QTest::newRow("damaged in the middle before each run") << 40 << false << 600 << 2 << true;
+    QTest::newRow("damaged in the middle before each run") << 40 << false << 10 << 2 << true;
 }
 
 void TestBoxCrash::killWhileStoring()
@@ -275,7 +275,8 @@ void TestBoxCrash::killWhileStoring()
             {path, boxName, QStringLiteral("K%1-").arg(kill), QString::number(rewriteEvery)});
         QVERIFY2(writer.waitForStarted(), qPrintable(where + writer.errorString()));
         QByteArray output;
-        while (!damageFirst && !output.contains("\nok ")) {
+        const bool anyMoment = damageFirst && kill % 2 == 1;
+        while (!anyMoment && !output.contains("\nok ")) {
             if (!writer.waitForReadyRead(10000)) {
                 writer.kill();
                 writer.waitForFinished();
@@ -285,7 +286,7 @@ void TestBoxCrash::killWhileStoring()
             output += writer.readAllStandardOutput();
         }
         // Keep draining its output so that it never waits on a full pipe when it dies.
-        const QDeadlineTimer deadline(random.bounded(1, damageFirst ? 400 : 41));
+        const QDeadlineTimer deadline(random.bounded(1, anyMoment ? 400 : 41));
         while (!deadline.hasExpired() && writer.state() == QProcess::Running) {
             writer.waitForReadyRead(std::max(1, int(deadline.remainingTime())));
             output += writer.readAllStandardOutput();
