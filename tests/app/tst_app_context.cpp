@@ -125,6 +125,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const AppContext::Paths paths = AppContext::Paths::inFolder(folder.path());
         QVERIFY(QDir().mkpath(QFileInfo(paths.preferencesFile).path()));
+        if (unreadableSettings && !QFileInfo::exists(u"/proc/self/mem"_qs))
+            QSKIP("needs symbolic links and /proc");
         if (unreadableSettings) {
             // Reading a process's memory at offset 0 fails with an I/O error.
             QVERIFY(QFile::link(u"/proc/self/mem"_qs, paths.preferencesFile));

@@ -347,6 +347,8 @@ void TestPreferences::unreadableFileNeverWritten_data()
 void TestPreferences::unreadableFileNeverWritten()
 {
     QFETCH(QString, target);
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/mem")))
+        QSKIP("needs symbolic links and /proc");
     if (!target.startsWith(QLatin1Char('/'))) {
         QVERIFY(QDir(m_dir->path()).mkdir(target));
         target = m_dir->filePath(target);
