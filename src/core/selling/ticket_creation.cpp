@@ -82,8 +82,11 @@ QCoro::Task<std::optional<Ticket>> TicketCreation::upTicket(bool isSale)
         co_return std::nullopt;
     }
     // Queued before the upload starts, so that an interrupted upload is retried by the next
-    // synchronisation; the indicator only comes on if the upload fails.
-    m_services.queue.add(ticket.id, false);
+    // synchronisation; the indicator only comes on if the upload fails. A sale the queue
+    // could not take would never be retried: the cashier is told, as for a failed store.
+    const Result queued = m_services.queue.add(ticket.id, false);
+    if (!queued.isSuccess())
+        tellNotSaved(queued.message);
 
     auto uploading = m_services.upload.addTicketCloud(memberUserId, ticket);
     const Result uploaded = co_await uploading;

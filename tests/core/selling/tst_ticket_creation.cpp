@@ -57,6 +57,8 @@ public:
     Result add(const QString &ticketId, bool showPending) override
     {
         m_log.add(u"queue " + ticketId + (showPending ? u" shown" : u""));
+        if (failAdd)
+            return Result::error(QStringLiteral("preferences not written"));
         ids.append(ticketId);
         return Result::success({});
     }
@@ -73,6 +75,7 @@ public:
     }
     QStringList ids;
     bool pendingShown = false;
+    bool failAdd = false;
 
 private:
     Log &m_log;
@@ -167,6 +170,8 @@ private Q_SLOTS:
     void storedFirstThenUploaded();
     void failedUploadStaysQueued();
     void failedStoreIsTold();
+    void failedQueueingIsTold_data();
+    void failedQueueingIsTold();
     void cashierGetsNoLowStockNotice();
     void basketMayBeEmptiedAtOnce();
     void ticketsStartedBackToBackKeepTheirOwnIds();
@@ -328,6 +333,36 @@ void TestTicketCreation::failedStoreIsTold()
     QVERIFY(!joined.contains(QStringLiteral("low stock")));
     QVERIFY(!joined.contains(QStringLiteral("print")));
     QVERIFY(joined.contains(QStringLiteral("upload")));
+}
+
+void TestTicketCreation::failedQueueingIsTold_data()
+{
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("upload then fails") << false;
+    QTest::newRow("upload then succeeds") << true;
+}
+
+void TestTicketCreation::failedQueueingIsTold()
+{
+    QFETCH(bool, uploaded);
+    m_upload->succeed = uploaded;
+    m_queue->failAdd = true;
+    m_session->currentMembership->isAdmin = false; // no low-stock notice in the way
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), true);
+    const auto ticket = run(true);
+    // The sale is on disk: it is made, uploaded and printed all the same.
+    QVERIFY(ticket);
+    QCOMPARE(m_archive->stored.size(), 1);
+    const QString joined = m_log->events.join(u'|');
+    QVERIFY(joined.contains(u"upload " + ticket->id));
+    QVERIFY(joined.contains(u"print " + ticket->id));
+    // Told like a failed store: a later retry cannot be counted on.
+    QCOMPARE(m_notices->shown.size(), 1);
+    const Notice &notice = m_notices->shown.first();
+    QCOMPARE(notice.title, m_translator->trans(AppStrings::Error));
+    QCOMPARE(notice.background, AppColors::redColor());
+    QVERIFY2(notice.message.contains(QStringLiteral("preferences not written")),
+             qPrintable(notice.message));
 }
 
 void TestTicketCreation::cashierGetsNoLowStockNotice()
