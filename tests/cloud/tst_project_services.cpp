@@ -57,6 +57,7 @@ public:
         return m_inner.queryGreaterThan(path, field, after);
     }
     QString newDocumentId() override { return m_inner.newDocumentId(); }
+    bool isDenial(const QString &error) const override { return m_inner.isDenial(error); }
 
 private:
     DocumentStore &m_inner;
