@@ -78,6 +78,7 @@ private Q_SLOTS:
         tea.title = u"Tea"_qs;
         tea.sellPrice = 2.5;
         tea.isActive = true;
+        tea.dateTime = QDateTime(QDate(2024, 5, 1), QTime(9, 0)); // the cloud takes whole records
         QCOMPARE(run(till.productService.addProductCloud(tea)).code, 0);
         QCOMPARE(run(till.products.addProduct(tea)).code, 0);
 

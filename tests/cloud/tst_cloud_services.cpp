@@ -451,7 +451,8 @@ void TestCloudServices::unreadableDocumentFailsDownload()
 
     const Result result = operation(name, *start);
     QCOMPARE(result.code, -1);
-    QVERIFY2(result.message.startsWith(prefix + u"A-bad"), qPrintable(result.message));
+    // The bad document is named by its path, to be found and mended.
+    QVERIFY2(result.message.startsWith(prefix + *path + u": "), qPrintable(result.message));
     QCOMPARE(m_receiverCalls, 0);
     QCOMPARE(storedTime(products), std::optional<qint64>(1000));
 }

@@ -323,6 +323,8 @@ private Q_SLOTS:
         Ticket waiting;
         waiting.id = u"T-1"_qs;
         waiting.dateTime = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        // The seller's name, as every ticket made on this till: the cloud takes no other.
+        waiting.userId = m_email.section(u'@', 0, 0);
         QCOMPARE(QCoro::waitFor(m_till->tickets.addTicket(waiting)).code, 0);
         QCOMPARE(m_till->failedTickets.add(u"T-1"_qs, true).code, 0);
         m_till->cloud->embedded()->setReachable(false);

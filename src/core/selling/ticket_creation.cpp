@@ -5,11 +5,23 @@
 #include "session/session.h"
 #include "store/ticket_store.h"
 
+#include <QRandomGenerator>
+
 namespace Tillbook {
 
-QString generateIdTicket(qint64 msecsSinceEpoch)
+QString generateIdTicket(qint64 msecsSinceEpoch, const QString &tillMark)
 {
-    return QStringLiteral("T-") + QString::number(msecsSinceEpoch);
+    const QString id = QStringLiteral("T-") + QString::number(msecsSinceEpoch);
+    return tillMark.isEmpty() ? id : id + u'-' + tillMark;
+}
+
+QString newTillMark()
+{
+    static constexpr char16_t alphabet[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
+    QString mark;
+    for (int index = 0; index < 4; ++index)
+        mark += QChar(alphabet[QRandomGenerator::system()->bounded(36)]);
+    return mark;
 }
 
 TicketCreation::TicketCreation(Session &session, const Clock &clock, const Translator &translator,
@@ -32,7 +44,7 @@ QString TicketCreation::nextTicketId(qint64 msecsSinceEpoch)
     // Two tickets made within one millisecond would share an id and the second would replace
     // the first in the box and in the cloud: ids only ever grow.
     m_lastIdMsecs = std::max(msecsSinceEpoch, m_lastIdMsecs + 1);
-    return generateIdTicket(m_lastIdMsecs);
+    return generateIdTicket(m_lastIdMsecs, m_tillMark);
 }
 
 Ticket TicketCreation::ticketFromBasket(bool isSale) const

@@ -5,6 +5,7 @@
 #include "session/session.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Tillbook;
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void cashierGetsNoLowStockNotice();
     void basketMayBeEmptiedAtOnce();
     void ticketsStartedBackToBackKeepTheirOwnIds();
+    void tillsSellingInOneMillisecondMakeTwoIds();
 
 private:
     std::optional<Ticket> run(bool isSale)
@@ -246,7 +248,7 @@ void TestTicketCreation::linesAndTotals()
 
     const auto ticket = run(isSale);
     QVERIFY(ticket);
-    QCOMPARE(ticket->id, QStringLiteral("T-1714557600123"));
+    QCOMPARE(ticket->id, u"T-1714557600123-" + m_creation->tillMark());
     QCOMPARE(ticket->operationType, isSale ? OperationType::sell : OperationType::buy);
     QCOMPARE(ticket->items.size(), 3);
     QCOMPARE(ticket->items[0].productId, QStringLiteral("Z")); // most recently added first
@@ -399,12 +401,36 @@ void TestTicketCreation::ticketsStartedBackToBackKeepTheirOwnIds()
     const auto one = QCoro::waitFor(first);
     const auto two = QCoro::waitFor(second);
     QVERIFY(one && two);
-    QCOMPARE(one->id, QStringLiteral("T-1714557600123"));
-    QCOMPARE(two->id, QStringLiteral("T-1714557600124"));
+    QCOMPARE(one->id, u"T-1714557600123-" + m_creation->tillMark());
+    QCOMPARE(two->id, u"T-1714557600124-" + m_creation->tillMark());
     QCOMPARE(one->items.first().productId, QStringLiteral("P"));
     QCOMPARE(two->items.first().productId, QStringLiteral("Q"));
     QCOMPARE(m_archive->stored.size(), 2);
     QCOMPARE(generateIdTicket(1714557600123), QStringLiteral("T-1714557600123"));
+}
+
+void TestTicketCreation::tillsSellingInOneMillisecondMakeTwoIds()
+{
+    // A mark is drawn at random: another till may draw the same one, once in a million.
+    std::unique_ptr<TicketCreation> otherTill;
+    for (int attempt = 0;
+         attempt < 3 && (!otherTill || otherTill->tillMark() == m_creation->tillMark()); ++attempt)
+        otherTill = std::make_unique<TicketCreation>(
+            *m_session, *m_clock, *m_translator,
+            TicketCreation::Services {*m_ranking, *m_upload, *m_queue, *m_archive, *m_printing,
+                                      *m_notices});
+    QVERIFY(otherTill->tillMark() != m_creation->tillMark());
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), true);
+    const auto here = run(true);
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), true);
+    auto elsewhere = otherTill->upTicket(true);
+    const auto there = QCoro::waitFor(elsewhere);
+    QVERIFY(here && there);
+    QVERIFY(here->id != there->id);
+    // The prefix readers rely on stays: "T-" and the milliseconds, then the mark.
+    static const QRegularExpression form(QStringLiteral("^T-1714557600123-[0-9a-z]{4}$"));
+    QVERIFY2(form.match(here->id).hasMatch(), qPrintable(here->id));
+    QVERIFY2(form.match(there->id).hasMatch(), qPrintable(there->id));
 }
 
 QTEST_GUILESS_MAIN(TestTicketCreation)
