@@ -16,16 +16,27 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <utility>
 
 namespace Tillbook {
 
+void NoticeRelay::setTarget(NoticePresenter *target)
+{
+    m_target = target;
+    if (m_target) {
+        for (const Notice &notice : std::exchange(m_waiting, {}))
+            m_target->showNotice(notice);
+    }
+}
+
 void NoticeRelay::showNotice(const Notice &notice)
 {
-    if (m_target)
+    if (m_target) {
         m_target->showNotice(notice);
-    else
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(notice.title),
-                     qUtf8Printable(notice.message));
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(notice.title), qUtf8Printable(notice.message));
+    m_waiting.append(notice);
 }
 
 AppContext::Paths AppContext::Paths::standard()
@@ -78,14 +89,25 @@ AppContext::start(const Paths &paths, CredentialStore &credentials, const Clock 
         return Started::failure(error);
     session.currentLanguage = context->preferences.getLanguage();
     session.languageController.changeLanguage(session.currentLanguage);
+    const Translator &translator = context->translator;
+    const auto tellError = [&](AppStrings text, const QString &detail) {
+        context->notices.showNotice({translator.trans(AppStrings::Error),
+                                     translator.trans(text) + u": " + detail, 8000,
+                                     AppColors::redColor()});
+    };
+    if (context->preferencesStore.readFailed())
+        tellError(AppStrings::Settings_not_readable, context->preferencesStore.readError());
     // Settings this program could not have written are replaced by the first-run ones rather
     // than stopping the till; the console says so.
-    auto paper = TicketPaperSettingPrefs::load(context->preferencesStore);
+    QList<RefusedReceiptImage> refusedImages;
+    auto paper = TicketPaperSettingPrefs::load(context->preferencesStore, &refusedImages);
     if (paper)
         session.ticketPaperSetting = *paper;
     else
         std::fprintf(stderr, "Paper settings not readable, defaults used: %s\n",
                      qUtf8Printable(paper.error()));
+    for (const RefusedReceiptImage &image : refusedImages)
+        tellError(AppStrings::Receipt_image_not_fit, enumName(image.slot) + u": " + image.reason);
     PrinterManagement::restorePrinterChoice(session, context->preferences);
     session.isDark.setValue(context->preferences.checkThemeState());
     session.isNewTicketAvailable.setValue(false);

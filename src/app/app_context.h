@@ -31,15 +31,17 @@ class Clock;
 class CredentialStore;
 
 // Passes notices to whatever shows them; the screens attach their toast overlay once the
-// window exists. Before that, a notice goes to the console rather than nowhere.
+// window exists. Before that, a notice goes to the console and waits for the overlay: what
+// start-up found (an unreadable settings file...) still reaches the user.
 class NoticeRelay final : public NoticePresenter
 {
 public:
-    void setTarget(NoticePresenter *target) { m_target = target; }
+    void setTarget(NoticePresenter *target);
     void showNotice(const Notice &notice) override;
 
 private:
     NoticePresenter *m_target = nullptr;
+    QList<Notice> m_waiting;
 };
 
 // Everything the till is made of, built once at start-up in the order the program needs it

@@ -18,10 +18,7 @@ public:
                        std::unique_ptr<EmbeddedAccounts> accounts, const QString &pictureFolder)
         : m_backend(std::move(backend))
         , m_accounts(std::move(accounts))
-        , m_objects(pictureFolder,
-                    [backend = m_backend.get()](QString path) {
-                        return backend->mayStoreObject(std::move(path));
-                    })
+        , m_objects(pictureFolder, *m_backend)
         , m_time(*m_backend)
     {
         // Every document call is checked against the access rules for the account signed in

@@ -4,6 +4,7 @@
 #include "session/clock.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("tillbook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillbook"));
     QApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
+    // Desktops match the running window to its launcher entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tillbook"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_square.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     KeychainCredentialStore credentials;

@@ -24,6 +24,10 @@ QString CloudPath::refusalOf(const QString &segment)
         return QStringLiteral("\"%1\" cannot be part of a cloud path").arg(segment);
     if (segment.contains(u'/'))
         return QStringLiteral("\"%1\" holds \"/\" and cannot be part of a cloud path").arg(segment);
+    // A folder separator on Windows: the embedded backend's pictures are files.
+    if (segment.contains(u'\\'))
+        return QStringLiteral("\"%1\" holds \"\\\" and cannot be part of a cloud path")
+            .arg(segment);
     return {};
 }
 

@@ -8,8 +8,9 @@
 namespace Tillbook {
 
 // Builds the slash-separated paths of the cloud documents. A value that becomes a segment (an
-// id, an e-mail) is checked first: an empty one, "." or "..", or one holding "/" would address
-// another document, so it is refused with a message and never spliced in.
+// id, an e-mail) is checked first: an empty one, "." or "..", or one holding "/" or "\" (a
+// folder separator for the embedded pictures on Windows) would address another document or
+// file, so it is refused with a message and never spliced in.
 class CloudPath
 {
 public:

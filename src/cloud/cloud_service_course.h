@@ -129,10 +129,11 @@ namespace Tillbook {
 // written by the server (text is accepted only in imported files). Empty when it is one.
 QString cloudTimestampProblem(const Document &document);
 
-// Turns every document of an answer into a record with `fromMap`; the first document that
-// cannot be read fails the whole answer.
+// Turns every document of `collectionPath` in an answer into a record with `fromMap`; the
+// first document that cannot be read fails the whole answer, named by its path so that it can
+// be found and mended.
 template<typename Record>
-Expected<QList<Record>> readRecords(const QList<Document> &documents)
+Expected<QList<Record>> readRecords(const QString &collectionPath, const QList<Document> &documents)
 {
     QList<Record> records;
     records.reserve(documents.size());
@@ -142,7 +143,8 @@ Expected<QList<Record>> readRecords(const QList<Document> &documents)
         if (error.isEmpty())
             record = Record::fromMap(document.fields, &error);
         if (!record)
-            return Expected<QList<Record>>::failure(document.id + u": " + error);
+            return Expected<QList<Record>>::failure(collectionPath + u'/' + document.id + u": "
+                                                    + error);
         records.append(std::move(*record));
     }
     return records;
@@ -162,7 +164,7 @@ CloudServiceCourse::download(QString collectionPath, std::optional<QDateTime> cu
     if (const Result *failed = std::get_if<Result>(&outcome))
         co_return *failed;
     const DocumentList &answer = std::get<DocumentList>(outcome);
-    auto records = readRecords<Record>(answer.documents);
+    auto records = readRecords<Record>(collectionPath, answer.documents);
     if (!records)
         co_return Result::error(failurePrefix + records.error());
     co_return Downloaded<Record> {std::move(*records),

@@ -117,6 +117,12 @@ QCoro::Task<Result> DataSynchronisation::downloadTicketsOf(QString memberUserId,
     statusText.setValue(m_parts.translator.trans(AppStrings::DownLoad_Tickets_of) + u' ' + label);
     TicketStore &tickets = m_parts.tickets;
     TicketService::Receiver store = [&tickets](QList<Ticket> received) {
+        // A downloaded ticket never replaces a stored ticket of another seller: ids are unique
+        // per till only, and a member must not write over someone else's sale.
+        received.removeIf([&tickets](const Ticket &ticket) {
+            const auto stored = tickets.getTicket(ticket.id);
+            return stored && *stored && (*stored)->userId != ticket.userId;
+        });
         return tickets.addOrUpdateTickets(std::move(received));
     };
     auto downloading = cutOff

@@ -57,6 +57,8 @@ public:
     // A new document id made on this side, unique with overwhelming likelihood (20 letters and
     // digits), for documents whose id the database chooses.
     virtual QString newDocumentId() = 0;
+    // Whether a failure's message is the access rules' refusal.
+    virtual bool isDenial(const QString &error) const = 0;
 };
 
 // Whether the cloud can be reached at all. Every service asks it first and makes no call when

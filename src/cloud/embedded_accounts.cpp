@@ -4,6 +4,7 @@
 #include "io/background.h"
 #include "prefs/credential_store.h"
 #include "sqlite_database.h"
+#include "text/credential_rules.h"
 
 #include <QCoroFuture>
 #include <QRegularExpression>
@@ -19,9 +20,13 @@ const QString sessionKey = QStringLiteral("embedded-session");
 
 const QString wrongCredentials = QStringLiteral("The e-mail address or the password is wrong.");
 
-QString normalisedEmail(const QString &email)
+const QString badlyFormatted = QStringLiteral("The e-mail address is badly formatted.");
+
+// Addresses are compared in lower case, in normal form C; look-alikes are refused.
+std::optional<QString> normalisedEmail(const QString &email)
 {
-    return email.trimmed().toLower();
+    const auto accepted = accountEmail(email);
+    return accepted ? std::optional<QString>(accepted->toLower()) : std::nullopt;
 }
 
 bool isWellFormedEmail(const QString &email)
@@ -228,8 +233,11 @@ QCoro::Task<void> EmbeddedAccounts::restoreSignIn()
 
 QCoro::Task<Expected<Account>> EmbeddedAccounts::signIn(QString email, QString password)
 {
+    const auto accepted = normalisedEmail(email);
+    if (!accepted)
+        co_return Expected<Account>::failure(badlyFormatted);
     Database *database = m_database.get();
-    const QString normalised = normalisedEmail(email);
+    const QString normalised = *accepted;
     auto verifying = runInBackground(m_pool, [database, normalised, password] {
         return database->verify(normalised, password);
     });
@@ -242,10 +250,10 @@ QCoro::Task<Expected<Account>> EmbeddedAccounts::signIn(QString email, QString p
 
 QCoro::Task<Expected<Account>> EmbeddedAccounts::createAccount(QString email, QString password)
 {
-    const QString normalised = normalisedEmail(email);
-    if (!isWellFormedEmail(normalised))
-        co_return Expected<Account>::failure(
-            QStringLiteral("The e-mail address is badly formatted."));
+    const auto accepted = normalisedEmail(email);
+    if (!accepted || !isWellFormedEmail(*accepted))
+        co_return Expected<Account>::failure(badlyFormatted);
+    const QString normalised = *accepted;
     if (password.size() < 6)
         co_return Expected<Account>::failure(
             QStringLiteral("The password must be at least 6 characters long."));

@@ -66,6 +66,8 @@ public:
         QueryAfter,
         ReadClock,
         WriteClock,
+        UpsertObjectType,
+        SelectObjectType,
     };
 
     bool open(const QString &path, QString *error)
@@ -81,7 +83,9 @@ public:
              "CREATE INDEX IF NOT EXISTS timestamp_fields_by_value "
              "ON timestamp_fields(collection, field, msecs)",
              "CREATE TABLE IF NOT EXISTS server_clock("
-             "id INTEGER PRIMARY KEY CHECK (id = 1), last_msecs INTEGER NOT NULL)"},
+             "id INTEGER PRIMARY KEY CHECK (id = 1), last_msecs INTEGER NOT NULL)",
+             "CREATE TABLE IF NOT EXISTS object_types("
+             "path TEXT PRIMARY KEY, content_type TEXT NOT NULL) WITHOUT ROWID"},
             {
                 "SELECT fields FROM documents WHERE path = ?1",
                 "INSERT INTO documents(path, collection, fields) VALUES(?1, ?2, ?3) "
@@ -96,6 +100,9 @@ public:
                 "SELECT last_msecs FROM server_clock WHERE id = 1",
                 "INSERT INTO server_clock(id, last_msecs) VALUES(1, ?1) "
                 "ON CONFLICT(id) DO UPDATE SET last_msecs = excluded.last_msecs",
+                "INSERT INTO object_types(path, content_type) VALUES(?1, ?2) "
+                "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type",
+                "SELECT content_type FROM object_types WHERE path = ?1",
             },
             error);
     }
@@ -195,22 +202,36 @@ public:
     }
 
     bool permittedObject(const std::optional<std::optional<Account>> &caller,
-                         const QString &objectPath)
+                         const QString &objectPath, qint64 size, const QString &contentType)
     {
         if (!caller)
             return true;
         return AccessPolicy::allowsObjectWrite(
-            *caller, objectPath,
+            *caller, objectPath, size, contentType,
             [this](const QString &documentPath) { return readDecoded(documentPath); });
+    }
+
+    QString objectType(const QString &objectPath)
+    {
+        sqlite3_stmt *statement = bind(SelectObjectType, {objectPath});
+        QString error;
+        QString type;
+        if (step(statement, &error)) {
+            type = columnText(statement, 0);
+            sqlite3_reset(statement);
+        }
+        return type;
     }
 
 private:
     const Clock &m_clock;
 };
 
+static const QString deniedPrefix = QStringLiteral("permission denied: ");
+
 static QString permissionDenied(const QString &path)
 {
-    return QStringLiteral("permission denied: ") + path;
+    return deniedPrefix + path;
 }
 
 Expected<std::unique_ptr<EmbeddedBackend>> EmbeddedBackend::open(const QString &databasePath,
@@ -392,19 +413,38 @@ std::optional<std::optional<Account>> EmbeddedBackend::caller() const
     return m_caller();
 }
 
-QCoro::Task<bool> EmbeddedBackend::mayStoreObject(QString objectPath)
+QCoro::Task<Expected<Done>> EmbeddedBackend::admitObject(QString objectPath, qint64 size,
+                                                         QString contentType)
 {
     Database *database = m_database.get();
     const auto caller = this->caller();
-    auto checking = runInBackground(m_pool, [database, objectPath, caller] {
-        return database->permittedObject(caller, objectPath);
+    auto admitting = runInBackground(m_pool, [database, objectPath, size, contentType, caller] {
+        if (!database->permittedObject(caller, objectPath, size, contentType))
+            return Expected<Done>::failure(permissionDenied(objectPath));
+        QString error;
+        if (!database->run(Database::UpsertObjectType, {objectPath, contentType}, &error))
+            return Expected<Done>::failure(error);
+        return Expected<Done>(Done {});
     });
-    co_return co_await checking;
+    co_return co_await admitting;
+}
+
+QCoro::Task<QString> EmbeddedBackend::objectContentType(QString objectPath)
+{
+    Database *database = m_database.get();
+    auto reading = runInBackground(
+        m_pool, [database, objectPath] { return database->objectType(objectPath); });
+    co_return co_await reading;
 }
 
 QString EmbeddedBackend::newDocumentId()
 {
     return randomDocumentId();
+}
+
+bool EmbeddedBackend::isDenial(const QString &error) const
+{
+    return error.startsWith(deniedPrefix);
 }
 
 QCoro::Task<bool> EmbeddedBackend::hasInternet()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access_policy.h"
+#include "account_service.h"
 #include "document_store.h"
 
 #include <QThreadPool>
@@ -42,13 +43,19 @@ public:
     QCoro::Task<Expected<DocumentList>> queryGreaterThan(QString collectionPath, QString field,
                                                          QDateTime after) override;
     QString newDocumentId() override;
+    bool isDenial(const QString &error) const override;
 
     // From now on every call is checked against the access rules, for the account `caller`
     // answers at the time of the call. Without it (tests of the store itself) every call is
     // allowed, as a server's own administrative access is.
     void setCaller(std::function<std::optional<Account>()> caller) { m_caller = std::move(caller); }
-    // Whether the caller may store the product picture at `objectPath`.
-    QCoro::Task<bool> mayStoreObject(QString objectPath);
+    // A product picture about to be stored: whether the caller may store `size` bytes of
+    // `contentType` at `objectPath`, as storage.rules judge it, and if so its media type,
+    // recorded here, where no object name reaches it (a file beside the picture could be
+    // overwritten by an object named after it).
+    QCoro::Task<Expected<Done>> admitObject(QString objectPath, qint64 size, QString contentType);
+    // The media type a picture was stored with; empty when there is none.
+    QCoro::Task<QString> objectContentType(QString objectPath);
 
     // Always reachable on this computer; tests switch it off to play a missing connection.
     QCoro::Task<bool> hasInternet() override;

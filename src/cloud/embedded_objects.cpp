@@ -1,23 +1,17 @@
 #include "embedded_objects.h"
 
 #include "cloud_path.h"
+#include "embedded_backend.h"
 #include "io/durable_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Tillbook {
 
-namespace {
-
-const QString typeSuffix = QStringLiteral(".content-type");
-
-} // namespace
-
-EmbeddedObjects::EmbeddedObjects(QString folder, Permission permission)
+EmbeddedObjects::EmbeddedObjects(QString folder, EmbeddedBackend &backend)
     : m_folder(std::move(folder))
-    , m_permission(std::move(permission))
+    , m_backend(backend)
 { }
 
 Expected<QString> EmbeddedObjects::filePath(const QString &objectPath) const
@@ -34,19 +28,16 @@ QCoro::Task<Expected<Done>> EmbeddedObjects::putObject(QString objectPath, QByte
     const auto path = filePath(objectPath);
     if (!path)
         co_return Expected<Done>::failure(path.error());
-    if (m_permission) {
-        auto asking = m_permission(objectPath);
-        const bool allowed = co_await asking;
-        if (!allowed)
-            co_return Expected<Done>::failure(u"permission denied: " + objectPath);
-    }
+    // The media type is recorded first: a crash before the picture is written leaves the old
+    // picture with a type that fits the new one at worst, never a picture without a type.
+    auto admitting = m_backend.admitObject(objectPath, bytes.size(), contentType);
+    const Expected<Done> admitted = co_await admitting;
+    if (!admitted)
+        co_return admitted;
     QString error;
-    // The media type first: a crash between the two leaves the old picture with a type that
-    // fits the new one at worst, never a picture without a type.
     if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
         co_return Expected<Done>::failure(u"cannot make the folder of " + objectPath);
-    if (!writeFileAtomically(*path + typeSuffix, contentType.toUtf8(), &error)
-        || !writeFileAtomically(*path, bytes, &error))
+    if (!writeFileAtomically(*path, bytes, &error))
         co_return Expected<Done>::failure(error);
     co_return Done {};
 }
@@ -61,13 +52,13 @@ QCoro::Task<Expected<QUrl>> EmbeddedObjects::downloadUrl(QString objectPath)
     co_return QUrl::fromLocalFile(*path);
 }
 
-QString EmbeddedObjects::contentType(const QString &objectPath) const
+QCoro::Task<QString> EmbeddedObjects::contentType(QString objectPath)
 {
     const auto path = filePath(objectPath);
-    if (!path)
-        return {};
-    QFile file(*path + typeSuffix);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (!path || !QFileInfo::exists(*path))
+        co_return QString();
+    auto reading = m_backend.objectContentType(objectPath);
+    co_return co_await reading;
 }
 
 } // namespace Tillbook

@@ -17,6 +17,19 @@ quint32 systemRandom()
     return QRandomGenerator::system()->bounded(90000000u);
 }
 
+// Whether a project document is at `path`. Only members read a project: one the caller may
+// not read exists, and its id is taken.
+QCoro::Task<Expected<bool>> projectExists(DocumentStore &store, QString path)
+{
+    auto reading = store.getDocument(path);
+    const auto read = co_await reading;
+    if (read)
+        co_return read->has_value();
+    if (store.isDenial(read.error()))
+        co_return true;
+    co_return Expected<bool>::failure(read.error());
+}
+
 } // namespace
 
 ProjectService::ProjectService(CloudBackend backend, Session &session, const Translator &translator,
@@ -33,11 +46,15 @@ QCoro::Task<Result> ProjectService::generateUniqueProjectId(IdReceiver receiver)
         const auto path = CloudPath::projectSettings(candidate);
         if (!path)
             co_return Result::error(prefix + path.error());
-        auto reading = m_course.readDocument(*path, prefix);
-        const auto outcome = co_await reading;
+        const QString documentPath = *path;
+        CloudServiceCourse::Call<bool> call = [documentPath](DocumentStore &store) {
+            return projectExists(store, documentPath);
+        };
+        auto testing = m_course.run(std::move(call), m_course.limits().write, prefix);
+        const auto outcome = co_await testing;
         if (const Result *failed = std::get_if<Result>(&outcome))
             co_return *failed;
-        if (!std::get<std::optional<Document>>(outcome)) {
+        if (!std::get<bool>(outcome)) {
             receiver(candidate);
             co_return Result::success(QStringLiteral("Id Generated successfully"));
         }

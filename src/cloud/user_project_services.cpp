@@ -1,6 +1,7 @@
 #include "user_project_services.h"
 
 #include "cloud_path.h"
+#include "text/credential_rules.h"
 
 namespace Tillbook {
 
@@ -99,6 +100,15 @@ QCoro::Task<Result> UserProjectServices::addProjectToUser(QString email, UserPro
                                                           Receiver receiver)
 {
     const QString prefix = QStringLiteral("Failed to add Project To User: ");
+    // The address as the accounts take it (normal form C, no look-alike characters), or the
+    // account could never meet its invitation.
+    for (QString *address : {&email, &membership.userEmail}) {
+        const auto accepted = accountEmail(*address);
+        if (!accepted)
+            co_return Result::error(prefix + u'"' + *address
+                                    + u"\" holds characters no account's e-mail has");
+        *address = *accepted;
+    }
     // Every path is checked before the first write, so a refused e-mail or project id leaves
     // no half-made membership behind.
     const auto ofUser = CloudPath::projectOfUser(email, membership.projectId);

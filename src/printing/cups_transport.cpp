@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include <optional>
+
 namespace Tillbook {
 
 namespace {
@@ -21,17 +23,19 @@ http_t *connectToServer(std::chrono::milliseconds timeout)
                         int(timeout.count()), nullptr);
 }
 
-// The state of one job, or 0 when the server no longer lists it.
-ipp_jstate_t jobState(http_t *http, const QByteArray &printer, int jobId)
+// The state of one job, or nothing when the server cannot say: the query failed (the
+// printer was removed, the server went away...) or the job is no longer listed.
+std::optional<ipp_jstate_t> jobState(http_t *http, const QByteArray &printer, int jobId)
 {
     cups_job_t *jobs = nullptr;
     const int count = cupsGetJobs2(http, &jobs, printer.constData(), 0, CUPS_WHICHJOBS_ALL);
-    ipp_jstate_t state = ipp_jstate_t(0);
+    std::optional<ipp_jstate_t> state;
     for (int index = 0; index < count; ++index) {
         if (jobs[index].id == jobId)
             state = jobs[index].state;
     }
-    cupsFreeJobs(count, jobs);
+    if (count > 0)
+        cupsFreeJobs(count, jobs);
     return state;
 }
 
@@ -104,8 +108,14 @@ Result CupsTransport::sendRaw(const QString &printer, const QByteArray &bytes)
     // A printer that does not take jobs keeps them pending for ever: wait a bounded time, and
     // cancel rather than let the receipt come out much later.
     while (true) {
-        const ipp_jstate_t jobNow = jobState(http, name, jobId);
-        if (jobNow == IPP_JSTATE_COMPLETED || jobNow == ipp_jstate_t(0))
+        const std::optional<ipp_jstate_t> jobNow = jobState(http, name, jobId);
+        // Not knowing is not printed: the cashier must be told to check the receipt.
+        if (!jobNow)
+            return Result::error(
+                QStringLiteral("The print service cannot say whether \"%1\" printed the "
+                               "receipt: %2")
+                    .arg(printer, lastCupsError()));
+        if (jobNow == IPP_JSTATE_COMPLETED)
             return Result::success({});
         if (jobNow == IPP_JSTATE_CANCELED || jobNow == IPP_JSTATE_ABORTED)
             return Result::error(

@@ -7,12 +7,20 @@
 #include "session/clock.h"
 #include "store/user_boxes.h"
 
+#include "prefs/preference_keys.h"
+#include "receipt/ticket_paper_setting.h"
+
+#include <QBuffer>
 #include <QCoroTask>
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tillbook;
+
+Q_DECLARE_METATYPE(Tillbook::AppStrings)
 
 namespace {
 
@@ -70,6 +78,7 @@ private Q_SLOTS:
         tea.title = u"Tea"_qs;
         tea.sellPrice = 2.5;
         tea.isActive = true;
+        tea.dateTime = QDateTime(QDate(2024, 5, 1), QTime(9, 0)); // the cloud takes whole records
         QCOMPARE(run(till.productService.addProductCloud(tea)).code, 0);
         QCOMPARE(run(till.products.addProduct(tea)).code, 0);
 
@@ -158,6 +167,61 @@ private Q_SLOTS:
         QVERIFY2(message.contains(name)
                      && message.contains(till.boxes.box<Product>(name)->openReport().damagedCopy),
                  qPrintable(message));
+    }
+
+    // What start-up finds wrong waits for the window's notices rather than the console only.
+    void startUpProblemsAreTold_data()
+    {
+        QTest::addColumn<bool>("unreadableSettings");
+        QTest::addColumn<AppStrings>("told");
+        QTest::newRow("settings file unreadable") << true << AppStrings::Settings_not_readable;
+        QTest::newRow("receipt logo wider than the paper")
+            << false << AppStrings::Receipt_image_not_fit;
+    }
+
+    void startUpProblemsAreTold()
+    {
+        QFETCH(bool, unreadableSettings);
+        QFETCH(AppStrings, told);
+        QTemporaryDir folder;
+        const AppContext::Paths paths = AppContext::Paths::inFolder(folder.path());
+        QVERIFY(QDir().mkpath(QFileInfo(paths.preferencesFile).path()));
+        if (unreadableSettings && !QFileInfo::exists(u"/proc/self/mem"_qs))
+            QSKIP("needs symbolic links and /proc");
+        if (unreadableSettings) {
+            // Reading a process's memory at offset 0 fails with an I/O error.
+            QVERIFY(QFile::link(u"/proc/self/mem"_qs, paths.preferencesFile));
+        } else {
+            QImage logo(600, 10, QImage::Format_Mono);
+            logo.fill(0);
+            QByteArray file;
+            QBuffer buffer(&file);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && logo.save(&buffer, "PNG"));
+            TicketPaperSetting paper; // 80 mm: 558 dots
+            paper.logoImageIsActive = true;
+            paper.logoImageBytes = file;
+            PreferencesStore store(paths.preferencesFile);
+            QVERIFY(store.setString(PreferenceKeys::ticketPaperSetting, paper.toJson()));
+        }
+        if (unreadableSettings)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot read the pref"_qs));
+        auto started = AppContext::start(paths, m_credentials, m_clock);
+        QVERIFY2(started, qPrintable(started.error()));
+        AppContext &till = **started;
+        RecordedNotices notices;
+        till.notices.setTarget(&notices);
+        QCOMPARE(notices.shown.size(), 1);
+        QVERIFY2(notices.shown.first().message.startsWith(till.translator.trans(told)),
+                 qPrintable(notices.shown.first().message));
+        QCOMPARE(notices.shown.first().background, AppColors::redColor());
+        if (unreadableSettings) {
+            QVERIFY(!till.preferences.saveThemeState(false));
+            QVERIFY(QFileInfo(paths.preferencesFile).isSymLink());
+        } else {
+            QVERIFY(!till.session.ticketPaperSetting.logoImageIsActive);
+            QVERIFY(!till.session.ticketPaperSetting.logoImageBytes);
+        }
+        till.notices.setTarget(nullptr);
     }
 
 private:

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Tillbook;
 
 namespace {
@@ -152,6 +154,8 @@ private Q_SLOTS:
     void readOnlyCommands();
     void put_data();
     void put();
+    void putTakesOnlyFiniteNumbers_data();
+    void putTakesOnlyFiniteNumbers();
     void compactKeepsLiveValues();
     void putKeepsRecordsAfterDamage();
     void refusesBoxInUse_data();
@@ -491,6 +495,81 @@ void TestCliBox::put()
         const QJsonObject given = QJsonDocument::fromJson(line.toUtf8()).object();
         QCOMPARE(dumped.value(given.value(QStringLiteral("id")).toString()), given);
     }
+}
+
+void TestCliBox::putTakesOnlyFiniteNumbers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("field"); // "items.0.quantity": the first line's quantity
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<double>("stored"); // NaN: the line is refused
+
+    const QList<std::pair<const char *, QJsonValue>> refused = {
+        {"text NaN", QStringLiteral("NaN")},
+        {"text inf", QStringLiteral("inf")},
+        {"true", true},
+        {"list", QJsonArray {1}},
+        {"object", QJsonObject {{QStringLiteral("n"), 1}}},
+        {"text 12abc", QStringLiteral("12abc")},
+    };
+    const QList<std::pair<const char *, const char *>> fields
+        = {{"ticket", "totalPrice"}, {"ticket", "items.0.quantity"}, {"product", "stock"}};
+    for (const auto &[kind, field] : fields) {
+        for (const auto &[name, value] : refused)
+            QTest::addRow("%s %s: %s", kind, field, name)
+                << QString::fromLatin1(kind) << QString::fromLatin1(field) << value << qQNaN();
+        // Numbers kept as text by other writers still read.
+        QTest::addRow("%s %s: text 12.5", kind, field)
+            << QString::fromLatin1(kind) << QString::fromLatin1(field)
+            << QJsonValue(QStringLiteral("12.5")) << 12.5;
+    }
+}
+
+void TestCliBox::putTakesOnlyFiniteNumbers()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    QFETCH(double, stored);
+    const bool tickets = kind == QLatin1StringView("ticket");
+    QJsonObject record
+        = QJsonDocument::fromJson((tickets ? ticketLine1() : productLine()).toUtf8()).object();
+    const QStringList path = field.split(QLatin1Char('.'));
+    if (path.size() == 1) {
+        record.insert(field, value);
+    } else {
+        QJsonArray items = record.value(path.at(0)).toArray();
+        QJsonObject line = items.at(path.at(1).toInt()).toObject();
+        line.insert(path.at(2), value);
+        items.replace(path.at(1).toInt(), line);
+        record.insert(path.at(0), items);
+    }
+    const QByteArray input = QJsonDocument(record).toJson(QJsonDocument::Compact);
+
+    QTemporaryDir directory;
+    const QString box = directory.filePath(QStringLiteral("shop_%1s.tbox").arg(kind));
+    const CliRun run = runCli(
+        {QStringLiteral("box"), QStringLiteral("put"), box, QStringLiteral("--type"), kind}, input);
+    const QString text = QString::fromUtf8(run.out + run.err);
+    if (std::isnan(stored)) {
+        // Refused with the line and the field named; no box is made.
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(text.contains(QStringLiteral("line 1:"))
+                     && text.contains(QLatin1Char('"') + path.last() + QLatin1Char('"'))
+                     && text.contains(QStringLiteral("finite number")),
+                 qPrintable(text));
+        QVERIFY(!QFile::exists(box));
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    const CliRun dump = runCli({QStringLiteral("box"), QStringLiteral("dump"), box});
+    QCOMPARE(dump.exitCode, 0);
+    const QList<QJsonObject> lines = jsonLines(dump.out);
+    QCOMPARE(lines.size(), 1);
+    QJsonValue read = lines.first().value(QStringLiteral("value")).toObject().value(path.at(0));
+    if (path.size() > 1)
+        read = read.toArray().at(path.at(1).toInt()).toObject().value(path.at(2));
+    QCOMPARE(read, QJsonValue(stored)); // stored as a number
 }
 
 void TestCliBox::compactKeepsLiveValues()

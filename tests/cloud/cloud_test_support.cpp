@@ -27,12 +27,8 @@ public:
             qFatal("cannot open the embedded backend: %s", qPrintable(opened.error()));
         m_backend = std::move(*opened);
         m_accounts = openAccounts(m_credentials);
-        EmbeddedBackend *backend = m_backend.get();
         m_objectFolder = QDir(QDir(folder).filePath(QStringLiteral("objects")));
-        m_objects
-            = std::make_unique<EmbeddedObjects>(m_objectFolder.path(), [backend](QString path) {
-                  return backend->mayStoreObject(path);
-              });
+        m_objects = std::make_unique<EmbeddedObjects>(m_objectFolder.path(), *m_backend);
     }
 
     DocumentStore &documents() override { return *m_backend; }
@@ -46,7 +42,8 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QString objectPath = m_objectFolder.relativeFilePath(downloadUrl.toLocalFile());
-        return {file.readAll(), m_objects->contentType(objectPath)};
+        auto reading = m_objects->contentType(objectPath);
+        return {file.readAll(), QCoro::waitFor(reading)};
     }
     void setReachable(bool reachable) override { m_backend->setReachable(reachable); }
     void advanceTime(std::chrono::milliseconds duration) override
@@ -62,10 +59,7 @@ public:
                                  ? std::function([accounts] { return accounts->currentAccount(); })
                                  : std::function<std::optional<Account>()>());
     }
-    bool isDenial(const QString &error) const override
-    {
-        return error.startsWith(u"permission denied: ");
-    }
+    bool isDenial(const QString &error) const override { return m_backend->isDenial(error); }
 
     BackendCapabilities capabilities() const override { return {}; }
     QString refusalMessage(AccountRefusal refusal) const override

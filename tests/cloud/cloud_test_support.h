@@ -102,6 +102,7 @@ public:
     QCoro::Task<Expected<DocumentList>> queryGreaterThan(QString collectionPath, QString field,
                                                          QDateTime after) override;
     QString newDocumentId() override { return m_inner.newDocumentId(); }
+    bool isDenial(const QString &error) const override { return m_inner.isDenial(error); }
 
 private:
     QCoro::Task<void> wait();

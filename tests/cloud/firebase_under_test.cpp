@@ -142,7 +142,7 @@ public:
     }
 
     void setRulesApply(bool apply) override { m_tokens.rulesApply = apply; }
-    bool isDenial(const QString &error) const override { return error.contains(u": HTTP 403"); }
+    bool isDenial(const QString &error) const override { return m_documents.isDenial(error); }
 
     BackendCapabilities capabilities() const override
     {

@@ -107,6 +107,17 @@ private Q_SLOTS:
             << u"a-at-b.co"_qs << u"secret1"_qs << true << AccountRefusal::BadEmail;
         QTest::newRow("short password")
             << u"c@b.co"_qs << u"12345"_qs << true << AccountRefusal::ShortPassword;
+        // Look-alikes of an existing address are no accounts of their own.
+        QTest::newRow("zero-width space, sign-up")
+            << u"a\u200B@b.co"_qs << u"secret1"_qs << true << AccountRefusal::BadEmail;
+        QTest::newRow("zero-width joiner, sign-in")
+            << u"a@b\u200D.co"_qs << u"secret1"_qs << false << AccountRefusal::BadEmail;
+        QTest::newRow("no-break space, sign-up")
+            << u"a\u00A0@b.co"_qs << u"secret1"_qs << true << AccountRefusal::BadEmail;
+        QTest::newRow("narrow no-break space, sign-in")
+            << u"a\u202F@b.co"_qs << u"secret1"_qs << false << AccountRefusal::BadEmail;
+        QTest::newRow("direction mark first, sign-up")
+            << u"\u200Ea@b.co"_qs << u"secret1"_qs << true << AccountRefusal::BadEmail;
     }
 
     void refusals()
@@ -122,6 +133,17 @@ private Q_SLOTS:
                                      : run(shop.service.signIn(email, password));
         QCOMPARE(result, Result::error(m_backend->refusalMessage(refusal)));
         QVERIFY(!shop.session.currentAccount);
+    }
+
+    // An accent typed as a letter and a combining mark is the composed letter's address.
+    void decomposedAccentIsTheSameAddress()
+    {
+        Run shop(*m_backend, *m_credentials);
+        QCOMPARE(run(shop.service.signUp(u"e\u0301lise@b.co"_qs, u"secret1"_qs)).code, 0);
+        QCOMPARE(run(shop.service.signUp(u"\u00E9lise@b.co"_qs, u"other12"_qs)),
+                 Result::error(m_backend->refusalMessage(AccountRefusal::AddressInUse)));
+        QCOMPARE(run(shop.service.signIn(u"\u00E9lise@b.co"_qs, u"secret1"_qs)).code, 0);
+        QCOMPARE(shop.session.currentAccount->email, u"\u00E9lise@b.co"_qs);
     }
 
     void offlineMakesNoRequest()

@@ -65,6 +65,9 @@ void TestCloudPath::refusedSegments_data()
     QTest::newRow("slash inside") << QStringLiteral("a@b.c/../USERS_PROJECTS");
     QTest::newRow("slash alone") << QStringLiteral("/");
     QTest::newRow("trailing slash") << QStringLiteral("uid/");
+    // A folder separator on Windows, where the embedded pictures are files.
+    QTest::newRow("backslash parents") << QStringLiteral("..\\..\\tillbook.db");
+    QTest::newRow("backslash alone") << QStringLiteral("\\");
 }
 
 void TestCloudPath::refusedSegments()

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Tillbook;
 using namespace std::chrono_literals;
 
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void failedStoreSavesNoTime();
     void unreadableDocumentFailsDownload_data();
     void unreadableDocumentFailsDownload();
+    void documentNumbersMustBeFinite_data();
+    void documentNumbersMustBeFinite();
     void incrementalDownloadFromServerCutOff();
     void ticketCreationUploadsThroughTheService();
 
@@ -447,9 +451,74 @@ void TestCloudServices::unreadableDocumentFailsDownload()
 
     const Result result = operation(name, *start);
     QCOMPARE(result.code, -1);
-    QVERIFY2(result.message.startsWith(prefix + u"A-bad"), qPrintable(result.message));
+    // The bad document is named by its path, to be found and mended.
+    QVERIFY2(result.message.startsWith(prefix + *path + u": "), qPrintable(result.message));
     QCOMPARE(m_receiverCalls, 0);
     QCOMPARE(storedTime(products), std::optional<qint64>(1000));
+}
+
+void TestCloudServices::documentNumbersMustBeFinite_data()
+{
+    QTest::addColumn<bool>("products");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<double>("read"); // NaN: the download fails, naming document and field
+
+    const QList<std::pair<const char *, QVariant>> refused = {
+        {"text NaN", u"NaN"_qs},
+        {"text -Infinity", u"-Infinity"_qs},
+        {"true", true},
+        {"list", QVariantList {1.0}},
+        {"map", QVariantMap {{u"value"_qs, 1.0}}},
+        {"text 12abc", u"12abc"_qs},
+    };
+    for (const bool products : {false, true}) {
+        const QString field = products ? u"stock"_qs : u"totalPrice"_qs;
+        for (const auto &[name, value] : refused)
+            QTest::addRow("%s %s", qPrintable(field), name)
+                << products << field << value << qQNaN();
+        // Numbers kept as text by other writers still read.
+        QTest::addRow("%s text 12.5", qPrintable(field))
+            << products << field << QVariant(u"12.5"_qs) << 12.5;
+        QTest::addRow("%s integer", qPrintable(field))
+            << products << field << QVariant(qint64(12)) << 12.0;
+    }
+}
+
+void TestCloudServices::documentNumbersMustBeFinite()
+{
+    QFETCH(bool, products);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(double, read);
+    QVariantMap fields
+        = products ? product(u"A-1"_qs, u"Tea"_qs).toMap() : ticket(u"A-1"_qs).toMap();
+    fields[field] = value;
+    const auto path = products ? CloudPath::product(projectId, u"A-1"_qs)
+                               : CloudPath::ticket(projectId, member, u"A-1"_qs);
+    QVERIFY(run(m_backend->documents().setDocument(*path, fields)));
+
+    double received = qQNaN();
+    auto receiveProducts = [&](QList<Product> list) {
+        received = list.value(0).stock.value_or(qQNaN());
+        return stored();
+    };
+    auto receiveTickets = [&](QList<Ticket> list) {
+        received = list.value(0).totalPrice;
+        return stored();
+    };
+    const Result result = products ? run(m_products->getAllProductsCloud(receiveProducts))
+                                   : run(m_tickets->getAllTicketsCloud(member, receiveTickets));
+    if (std::isnan(read)) {
+        QCOMPARE(result.code, -1);
+        QVERIFY2(result.message.contains(u"A-1"_qs) && result.message.contains(u'"' + field + u'"')
+                     && result.message.contains(u"finite number"_qs),
+                 qPrintable(result.message));
+        QVERIFY(std::isnan(received)); // nothing reached the receiver
+    } else {
+        QVERIFY2(result.code == 0, qPrintable(result.message));
+        QCOMPARE(received, read);
+    }
 }
 
 void TestCloudServices::incrementalDownloadFromServerCutOff()

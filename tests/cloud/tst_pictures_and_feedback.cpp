@@ -113,6 +113,18 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(m_backend->fetchObject(second).bytes).size(), QSize(300, 30));
     }
 
+    // An object's media type is out of reach of other objects' names.
+    void objectNamesDoNotReachMediaTypes()
+    {
+        const QString named = *CloudPath::productPicture(projectId, u"P-1"_qs);
+        QVERIFY(run(m_backend->objects().putObject(named, picture(30, 3, "png"), u"image/png"_qs)));
+        const QString beside = named + u".content-type"_qs;
+        QVERIFY(run(m_backend->objects().putObject(beside, "text/html", u"image/png"_qs)));
+        const auto address = run(m_backend->objects().downloadUrl(named));
+        QVERIFY2(address, qPrintable(address.error()));
+        QCOMPARE(m_backend->fetchObject(*address).contentType, u"image/png"_qs);
+    }
+
     void uploadRefusals_data()
     {
         QTest::addColumn<bool>("online");

@@ -57,6 +57,7 @@ public:
         return m_inner.queryGreaterThan(path, field, after);
     }
     QString newDocumentId() override { return m_inner.newDocumentId(); }
+    bool isDenial(const QString &error) const override { return m_inner.isDenial(error); }
 
 private:
     DocumentStore &m_inner;
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void generatedIdIsNeverAnExistingOne_data();
     void generatedIdIsNeverAnExistingOne();
     void membershipWritesInOrder();
+    void invitationTakesTheComposedAddress();
     void listingsFollowTheIndexes();
     void missingMembershipFailsListing();
     void updateNeedsAnExistingMembership_data();
@@ -238,6 +240,9 @@ void TestProjectServices::refusedSegmentBeforeAnyCall_data()
     QTest::addColumn<QString>("prefix");
     QTest::newRow("e-mail with slash, add")
         << u"addProjectToUserEmail"_qs << u"a@b/../c"_qs << u"Failed to add Project To User: "_qs;
+    QTest::newRow("e-mail with a zero-width space, add")
+        << u"addProjectToUserEmail"_qs << u"a\u200B@b.co"_qs
+        << u"Failed to add Project To User: "_qs;
     QTest::newRow("project id dot dot, add")
         << u"addProjectToUserProject"_qs << u".."_qs << u"Failed to add Project To User: "_qs;
     QTest::newRow("e-mail dot, list")
@@ -343,6 +348,20 @@ void TestProjectServices::membershipWritesInOrder()
         QCOMPARE(index->fields.keys(), QStringList {u"userProjectId"_qs});
         QCOMPARE(indexValue(index), received.id);
     }
+}
+
+// An accent typed as a letter and a combining mark is invited under the composed letter, the
+// address the account signs in with.
+void TestProjectServices::invitationTakesTheComposedAddress()
+{
+    const QString typed = u"e\u0301lise@b.co"_qs;
+    const QString composed = u"\u00E9lise@b.co"_qs;
+    const UserProject received = added(typed, membership(u"12345678"_qs, typed));
+    QCOMPARE(received.userEmail, composed);
+    const auto index = document(CloudPath::userOfProject(u"12345678"_qs, composed));
+    QVERIFY(index);
+    QCOMPARE(indexValue(index), received.id);
+    QVERIFY(document(CloudPath::projectOfUser(composed, u"12345678"_qs)));
 }
 
 void TestProjectServices::listingsFollowTheIndexes()

@@ -102,6 +102,7 @@ public:
         return m_inner.queryGreaterThan(path, field, after);
     }
     QString newDocumentId() override { return m_inner.newDocumentId(); }
+    bool isDenial(const QString &error) const override { return m_inner.isDenial(error); }
 
 private:
     static QCoro::Task<Expected<QDateTime>> refuse()
@@ -123,6 +124,7 @@ private Q_SLOTS:
 
     void administratorFirstRunBringsEverything();
     void cashierRunDownloadsNoTickets();
+    void downloadKeepsAnotherSellersTicket();
     void failureEndsTheRun_data();
     void failureEndsTheRun();
     void uploadStopsAtFirstRefusal();
@@ -288,6 +290,30 @@ void TestSynchronisation::administratorFirstRunBringsEverything()
     QCOMPARE(m_preferences->getUsersFromLocal()->size(), 2);
     QVERIFY(m_preferences->getLastDownloadTimeTickets(m_session->boxPrefix));
     QVERIFY(m_preferences->getLastDownloadTimeProduct(m_session->boxPrefix));
+}
+
+// A member's document under the id of the administrator's sale (receipts print ids; the rules
+// of before let any id through) is not taken for that sale.
+void TestSynchronisation::downloadKeepsAnotherSellersTicket()
+{
+    enterProject(true);
+    Ticket mine = ticket(u"T-mine"_qs);
+    mine.userId = u"owner"_qs;
+    QCOMPARE(run(m_tickets->addTicket(mine)).code, 0);
+    Ticket forged = ticket(u"T-mine"_qs);
+    forged.userId = u"zed"_qs;
+    forged.totalPrice = 1;
+    forged.isDeleted = true;
+    QCOMPARE(run(m_ticketService->addTicketCloud(u"uid-zed"_qs, forged)).code, 0);
+
+    DataSynchronisation sync(parts(), 0ms);
+    QVERIFY(run(sync.run()));
+    const auto kept = m_tickets->getTicket(u"T-mine"_qs);
+    QVERIFY(kept && *kept);
+    QCOMPARE((*kept)->userId, std::optional(u"owner"_qs));
+    QCOMPARE((*kept)->totalPrice, 5.0);
+    QVERIFY(!(*kept)->isDeleted);
+    QVERIFY(ticketIds().contains(u"T-zed"_qs)); // the member's own sales still come
 }
 
 void TestSynchronisation::cashierRunDownloadsNoTickets()

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace Tillbook;
 using namespace std::chrono_literals;
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void cupsDeliversBytes();
     void cupsMissingPrinter();
     void cupsStoppedPrinter();
+    void cupsUnknownJobStateIsNotPrinted();
 
 private:
     CupsServer *cups();
@@ -207,6 +209,35 @@ void TestPrinterTransports::cupsStoppedPrinter()
         server->admin(QStringLiteral("/usr/sbin/cupsenable"), {QStringLiteral("receipt")}, &error));
     QTest::qWait(300);
     QCOMPARE(server->printed(), before);
+}
+
+void TestPrinterTransports::cupsUnknownJobStateIsNotPrinted()
+{
+    CupsServer *server = cups();
+    QVERIFY(server);
+    // A queue that holds every job, so the transport is still waiting when the queue goes.
+    const QString held = QStringLiteral("held");
+    QString error;
+    QVERIFY2(server->admin(QStringLiteral("/usr/sbin/lpadmin"),
+                           {QStringLiteral("-p"), held, QStringLiteral("-E"), QStringLiteral("-v"),
+                            QStringLiteral("file:///dev/null"), QStringLiteral("-o"),
+                            QStringLiteral("job-hold-until-default=indefinite")},
+                           &error),
+             qPrintable(error));
+    QTimer::singleShot(500, [server, held] {
+        QString removeError;
+        if (!server->admin(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), held},
+                           &removeError))
+            qWarning("%s", qPrintable(removeError));
+    });
+    CupsTransport transport(QStringLiteral("Tillbook receipt"), 10s);
+    QElapsedTimer timer;
+    timer.start();
+    const Result sent = sendInBackground(transport, held, receipt());
+    // The job's state can no longer be had: that is no print, and it is not the time limit.
+    QVERIFY(!sent.isSuccess());
+    QVERIFY2(sent.message.contains(QStringLiteral("cannot say whether")), qPrintable(sent.message));
+    QVERIFY(timer.elapsed() < 9000);
 }
 
 QTEST_GUILESS_MAIN(TestPrinterTransports)

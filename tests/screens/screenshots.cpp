@@ -3,6 +3,7 @@
 // arabic. The till runs for real on a private embedded backend in a temporary folder.
 #include "app_context.h"
 #include "embedded_backend.h"
+#include "i18n/app_localizations.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -215,6 +216,37 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shoot(&window, u"home-small"_qs);
     home->openDrawer();
     shoot(&window, u"home-drawer"_qs);
+    for (const QSize size : {QSize(600, 500), QSize(400, 380)}) {
+        window.resize(size);
+        home->openDrawer();
+        shoot(&window, u"home-drawer-%1x%2"_qs.arg(size.width()).arg(size.height()));
+    }
+
+    // Live switches must leave what a fresh window shows: compare these with the shots above
+    // and with the other looks' ones.
+    window.resize(1024, 700);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+    home->sideMenu()->setExtended(true, false);
+    const QString otherTheme = look.isDark ? u"light"_qs : u"dark"_qs;
+    till->session.isDark.setValue(!look.isDark);
+    shoot(&window, u"live-switched-to-"_qs + otherTheme);
+    window.resize(600, 500);
+    home->openDrawer();
+    shoot(&window, u"live-switched-to-"_qs + otherTheme + u"-drawer");
+    window.resize(1024, 700);
+    till->session.isDark.setValue(look.isDark);
+    shoot(&window, u"live-switched-back"_qs);
+    const QString startLanguage = look.language;
+    for (const QString &language : {arabic ? u"en"_qs : u"ar"_qs, startLanguage}) {
+        QMenu *choice = window.homePage()->userPanelOf(0)->buildLanguageMenu();
+        choice->actions()[AppLocalizations::supportedLanguages().indexOf(language)]->trigger();
+        delete choice;
+        HomePage *before = home;
+        if (!waitUntil([&] { return window.homePage() && window.homePage() != before; }))
+            return shoot.fail("language switch");
+        home = window.homePage();
+        shoot(&window, u"live-language-"_qs + language);
+    }
 
     window.resize(280, 400);
     shoot(&window, u"too-small"_qs);

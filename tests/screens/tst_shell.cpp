@@ -1,6 +1,7 @@
 #include "app_context.h"
 #include "embedded_backend.h"
 #include "firebase_under_test.h"
+#include "i18n/app_localizations.h"
 #include "kit/password.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -29,6 +31,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -66,6 +70,37 @@ QStringList toastTexts(QWidget *window)
         texts.append(text);
     }
     return texts;
+}
+
+// Pixels that differ by more than anti-aliasing can explain; -1 when the sizes differ.
+int differingPixels(const QImage &first, const QImage &second)
+{
+    if (first.size() != second.size())
+        return -1;
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = lineA[x], q = lineB[x];
+            const int most
+                = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                            std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            count += most > 24;
+        }
+    }
+    return count;
+}
+
+// Every button of a menu form, from the toggle to logout.
+QList<QToolButton *> menuButtons(RightMenu *menu)
+{
+    QList<QToolButton *> buttons {menu->toggleButton()};
+    buttons += menu->entryButtons();
+    buttons += {menu->feedbackButton(), menu->logoutButton()};
+    return buttons;
 }
 
 } // namespace
@@ -226,6 +261,12 @@ private Q_SLOTS:
 
         QMenu *menu = panel->buildLanguageMenu();
         QCOMPARE(menu->actions().size(), 4);
+        // Each language in its own name, whatever the interface is in.
+        QStringList names;
+        for (QAction *action : menu->actions())
+            names.append(action->text());
+        QCOMPARE(names,
+                 (QStringList {u"English"_qs, u"العربية"_qs, u"Français"_qs, u"Español"_qs}));
         menu->actions()[2]->trigger(); // French
         QCOMPARE(m_till->preferences.getLanguage(), u"fr"_qs);
         QTRY_COMPARE(m_window->homePage()->currentPage(), 2);
@@ -282,6 +323,8 @@ private Q_SLOTS:
         Ticket waiting;
         waiting.id = u"T-1"_qs;
         waiting.dateTime = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        // The seller's name, as every ticket made on this till: the cloud takes no other.
+        waiting.userId = m_email.section(u'@', 0, 0);
         QCOMPARE(QCoro::waitFor(m_till->tickets.addTicket(waiting)).code, 0);
         QCOMPARE(m_till->failedTickets.add(u"T-1"_qs, true).code, 0);
         m_till->cloud->embedded()->setReachable(false);
@@ -309,6 +352,112 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->loginPage()->view(), LoginPage::Form);
         // Remember-me was on: the form offers the login again.
         QTRY_COMPARE(m_window->loginPage()->emailInput()->text(), m_email);
+    }
+
+    void liveThemeSwitchLooksLikeAFreshWindow()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        m_window->homePage()->sideMenu()->setExtended(true, false);
+        QHash<QString, QImage> live[2];
+        for (const bool dark : {false, true}) {
+            m_till->session.isDark.setValue(dark);
+            live[dark] = grabHomeParts();
+        }
+        for (const bool dark : {false, true}) {
+            openFreshWindow(dark, {u"Dashboard"_qs, true});
+            compareParts(live[dark], grabHomeParts(), dark ? "dark" : "light");
+        }
+    }
+
+    void liveLanguageSwitchLooksLikeAFreshWindow()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        HomePage *home = m_window->homePage();
+        home->selectEntry(u"Stock"_qs);
+        home->sideMenu()->setExtended(true, false);
+        for (const QString &language : {u"ar"_qs, u"en"_qs}) {
+            QMenu *menu = m_window->homePage()->userPanelOf(2)->buildLanguageMenu();
+            menu->actions()[AppLocalizations::supportedLanguages().indexOf(language)]->trigger();
+            delete menu;
+            QTRY_VERIFY(m_window->homePage() && m_window->homePage() != home);
+            home = m_window->homePage();
+            QCOMPARE(home->currentPage(), 2);
+            QVERIFY(home->sideMenu()->isExtended());
+            const QHash<QString, QImage> live = grabHomeParts();
+            openFreshWindow(true, {u"Stock"_qs, true});
+            compareParts(live, grabHomeParts(), qPrintable(language));
+            home = m_window->homePage();
+        }
+    }
+
+    void everyMenuEntryStaysReachable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("drawer 400x380") << QSize(400, 380) << true;
+        QTest::newRow("drawer 600x500") << QSize(600, 500) << true;
+        QTest::newRow("collapsed 900x380") << QSize(900, 380) << false;
+        QTest::newRow("extended 900x380") << QSize(900, 380) << true;
+        QTest::newRow("extended 1024x700") << QSize(1024, 700) << true;
+    }
+
+    void everyMenuEntryStaysReachable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, extended);
+        start(u"en"_qs);
+        enterProjectAs(true);
+        HomePage *home = m_window->homePage();
+        m_window->resize(size);
+        QTRY_COMPARE(home->size(), m_window->centralWidget()->size());
+        QTRY_COMPARE(home->isSmallScreen(), size.width() < HomePage::smallScreenWidth);
+        RightMenu *menu = home->sideMenu();
+        if (home->isSmallScreen()) {
+            home->menuButtonOf(0)->click();
+            menu = home->drawer();
+        } else {
+            menu->setExtended(extended, false);
+        }
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(home->rect().contains(menu->geometry()));
+
+        QScrollArea *scroll = menu->scrollArea();
+        QWidget *content = scroll->widget();
+        const QList<QToolButton *> buttons = menuButtons(menu);
+        QCOMPARE(buttons.size(), 9);
+        auto *logo = content->findChild<QLabel *>(u"menuLogo"_qs);
+        QVERIFY(logo);
+        QTRY_COMPARE(logo->height(), logo->pixmap().height() / logo->pixmap().devicePixelRatio());
+        for (int index = 0; index < buttons.size(); ++index) {
+            QToolButton *button = buttons[index];
+            const QRect place(button->mapTo(content, QPoint()), button->size());
+            QVERIFY2(content->rect().contains(place), qPrintable(button->objectName()));
+            QVERIFY(button->height() >= 22);
+            for (QToolButton *other : buttons.mid(index + 1)) {
+                const QRect otherPlace(other->mapTo(content, QPoint()), other->size());
+                QVERIFY2(!place.intersects(otherPlace),
+                         qPrintable(button->objectName() + u" over " + other->objectName()));
+            }
+            // Scrolled to, it is wholly on show.
+            scroll->ensureWidgetVisible(button, 0, 0);
+            const QRect shown(button->mapTo(scroll->viewport(), QPoint()), button->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(button->objectName()));
+        }
+        const bool fits = content->minimumSizeHint().height() <= scroll->viewport()->height();
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, !fits);
+    }
+
+    void windowTitleNamesTheOpenStore()
+    {
+        start(u"en"_qs);
+        QCOMPARE(m_window->windowTitle(), u"Tillbook"_qs);
+        QVERIFY(!m_window->windowIcon().isNull());
+        enterProjectAs(true);
+        QCOMPARE(m_window->windowTitle(), u"Corner \u2014 Tillbook"_qs);
+        m_window->showRoot();
+        QCOMPARE(m_window->windowTitle(), u"Tillbook"_qs);
     }
 
 private:
@@ -342,6 +491,70 @@ private:
         m_window = std::make_unique<TillWindow>(*m_till, u"1.0.0"_qs);
         m_window->resize(1024, 700);
         m_window->show();
+    }
+
+    // The parts of the home page as a person sees them: the extended side menu and a page with
+    // its user panel on a wide window, the open drawer on a small one.
+    QHash<QString, QImage> grabHomeParts()
+    {
+        QHash<QString, QImage> parts;
+        HomePage *home = m_window->homePage();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        m_window->resize(1024, 700);
+        if (!QTest::qWaitFor([&] { return !home->isSmallScreen(); }))
+            return parts;
+        settle();
+        parts.insert(u"side menu"_qs, home->sideMenu()->grab().toImage());
+        parts.insert(u"page"_qs, m_window->centralWidget()->grab().toImage());
+        parts.insert(u"user panel"_qs, home->userPanelOf(home->currentPage())->grab().toImage());
+        m_window->resize(600, 500);
+        if (!QTest::qWaitFor([&] { return home->isSmallScreen(); }))
+            return parts;
+        home->openDrawer();
+        settle();
+        parts.insert(u"drawer"_qs, home->drawer()->grab().toImage());
+        parts.insert(u"small window"_qs, m_window->centralWidget()->grab().toImage());
+        m_window->resize(1024, 700);
+        if (QTest::qWaitFor([&] { return !home->isSmallScreen(); }))
+            settle();
+        return parts;
+    }
+
+    // Lets the window lay out and paint what the last change asked for.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // A new window on the same till, built in the look given: what a restart would show.
+    void openFreshWindow(bool dark, const HomePage::Place &place)
+    {
+        m_window.reset();
+        m_till->session.isDark.setValue(dark);
+        m_window = std::make_unique<TillWindow>(*m_till, u"1.0.0"_qs);
+        m_window->resize(1024, 700);
+        m_window->show();
+        m_window->showHome();
+        m_window->homePage()->restore(place);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void compareParts(const QHash<QString, QImage> &live, const QHash<QString, QImage> &fresh,
+                      const char *look)
+    {
+        QCOMPARE(live.size(), 5);
+        QCOMPARE(fresh.keys().size(), live.keys().size());
+        for (auto part = live.cbegin(); part != live.cend(); ++part) {
+            const int differing = differingPixels(part.value(), fresh.value(part.key()));
+            QVERIFY2(
+                differing >= 0 && differing <= 4,
+                qPrintable(u"%1, %2: %3 pixels differ"_qs.arg(QString::fromLatin1(look), part.key())
+                               .arg(differing)));
+        }
     }
 
     // Signs up an owner who creates a project, and, for a cashier, an owner who invites them;

@@ -2,6 +2,7 @@
 
 #include "firebase_rest.h"
 #include "prefs/credential_store.h"
+#include "text/credential_rules.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -144,9 +145,12 @@ QCoro::Task<Expected<Account>> FirebaseAuth::signInWith(QString method, QString 
                                                         QString password)
 {
     const quint64 generation = ++m_generation;
-    // The server keeps blanks around an address as part of it: "a@b.co " would be an account
-    // of its own.
-    email = email.trimmed();
+    // The server keeps blanks around an address as part of it ("a@b.co " would be an account
+    // of its own), and look-alikes would be accounts of their own too.
+    const auto accepted = accountEmail(email);
+    if (!accepted)
+        co_return Expected<Account>::failure(messageForError(u"INVALID_EMAIL"_qs));
+    email = *accepted;
     auto posting
         = post(method,
                {{u"email"_qs, email}, {u"password"_qs, password}, {u"returnSecureToken"_qs, true}});
@@ -207,9 +211,11 @@ QCoro::Task<Expected<Done>> FirebaseAuth::sendEmailVerification()
 
 QCoro::Task<Expected<Done>> FirebaseAuth::sendPasswordReset(QString email)
 {
-    auto sending
-        = post(u"sendOobCode"_qs,
-               {{u"requestType"_qs, u"PASSWORD_RESET"_qs}, {u"email"_qs, email.trimmed()}});
+    const auto accepted = accountEmail(email);
+    if (!accepted)
+        co_return Expected<Done>::failure(messageForError(u"INVALID_EMAIL"_qs));
+    auto sending = post(u"sendOobCode"_qs,
+                        {{u"requestType"_qs, u"PASSWORD_RESET"_qs}, {u"email"_qs, *accepted}});
     const Answer answer = co_await sending;
     if (!answer.ok())
         co_return Expected<Done>::failure(answer.message);

@@ -291,6 +291,11 @@ QString FirestoreDocumentStore::newDocumentId()
     return randomDocumentId();
 }
 
+bool FirestoreDocumentStore::isDenial(const QString &error) const
+{
+    return error.contains(u": HTTP 403");
+}
+
 QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::serverTime()
 {
     using Answer = Expected<QDateTime>;

@@ -41,6 +41,8 @@ public:
     QCoro::Task<Expected<DocumentList>> queryGreaterThan(QString collectionPath, QString field,
                                                          QDateTime after) override;
     QString newDocumentId() override;
+    // A refusal of the security rules answers HTTP 403.
+    bool isDenial(const QString &error) const override;
 
     // The readTime of a read of one document that never exists, never earlier than a time
     // handed out before.

@@ -19,6 +19,16 @@ bool AppLocalizations::isSupported(const QString &languageCode)
     return supportedLanguages().contains(languageCode);
 }
 
+QString AppLocalizations::ownName(const QString &languageCode)
+{
+    static const QHash<QString, QString> names
+        = {{QStringLiteral("en"), QStringLiteral("English")},
+           {QStringLiteral("ar"), QStringLiteral("العربية")},
+           {QStringLiteral("fr"), QStringLiteral("Français")},
+           {QStringLiteral("es"), QStringLiteral("Español")}};
+    return names.value(languageCode, languageCode);
+}
+
 QString AppLocalizations::assetPath(const QString &languageCode)
 {
     return QStringLiteral(":/assets/languages/") + languageCode + QStringLiteral(".json");

@@ -18,6 +18,9 @@ public:
     // The languages the interface offers, in this order.
     static const QStringList &supportedLanguages();
     static bool isSupported(const QString &languageCode);
+    // A language's name in that language ("Français"), as language choices show it: a reader
+    // finds their own language whatever the interface is in.
+    static QString ownName(const QString &languageCode);
     // The resource path of a language's table: ":/assets/languages/<code>.json".
     static QString assetPath(const QString &languageCode);
 

@@ -101,6 +101,7 @@ namespace Tillbook {
     X(RIYAL)                           \
     X(RUBLE)                           \
     X(RUPEE)                           \
+    X(Receipt_image_not_fit)           \
     X(SALE)                            \
     X(SCAN_PRODUCT)                    \
     X(SELECT_PRODUCT)                  \
@@ -110,6 +111,7 @@ namespace Tillbook {
     X(Select_Technology)               \
     X(Select_printer)                  \
     X(Sell_C)                          \
+    X(Settings_not_readable)           \
     X(Stock)                           \
     X(Store_Name)                      \
     X(Sync)                            \
@@ -232,4 +234,4 @@ struct EnumTraits<AppStrings>
 
 } // namespace Tillbook
 
-static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 207);
+static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 209);

@@ -92,12 +92,16 @@ void PreferencesStore::load()
     QFile file(m_filePath);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Tillbook: cannot read the preferences file %s (%s); the defaults are used",
-                 qUtf8Printable(m_filePath), qUtf8Printable(file.errorString()));
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_readError = file.errorString();
+        qWarning("Tillbook: cannot read the preferences file %s (%s); the defaults are used and "
+                 "the file is left as it is",
+                 qUtf8Printable(m_filePath), qUtf8Printable(m_readError));
         return;
     }
-    const QByteArray content = file.readAll();
     file.close();
 
     QJsonParseError parseError;
@@ -198,6 +202,13 @@ bool PreferencesStore::persist()
     if (m_batchDepth > 0) {
         m_dirty = true;
         return true;
+    }
+    if (readFailed()) {
+        // What the file holds (the upload queue, the printer...) is unknown: never replace it.
+        m_lastError = QStringLiteral("the preferences file %1 could not be read (%2); changes "
+                                     "are kept until the program closes, not written")
+                          .arg(m_filePath, m_readError);
+        return false;
     }
     QJsonObject object;
     for (auto entry = m_values.cbegin(); entry != m_values.cend(); ++entry)

@@ -20,9 +20,11 @@ class PreferencesStore
 public:
     using Value = std::variant<bool, qint64, QString, QStringList>;
 
-    // Opens the store kept in `filePath`. A file that is not a valid JSON object is moved
-    // aside (renamed, never deleted) and the store starts from defaults, saying so on the
-    // console.
+    // Opens the store kept in `filePath`. A missing file is a first start. A file that is not
+    // a valid JSON object is moved aside (renamed, never deleted) and the store starts from
+    // defaults, saying so on the console. A file that exists but cannot be read (an I/O error)
+    // is never written afterwards: the store starts from defaults, keeps every change in memory
+    // only, and readFailed() tells so, since replacing the file would lose what it holds.
     explicit PreferencesStore(QString filePath);
     PreferencesStore(const PreferencesStore &) = delete;
     PreferencesStore &operator=(const PreferencesStore &) = delete;
@@ -33,6 +35,9 @@ public:
     const QString &filePath() const { return m_filePath; }
     // Where a broken file was moved when the store was opened, or empty.
     const QString &movedAsidePath() const { return m_movedAsidePath; }
+    // Whether the file could not be read when the store was opened, and why.
+    bool readFailed() const { return !m_readError.isEmpty(); }
+    const QString &readError() const { return m_readError; }
 
     // A value, or nothing when the key was never written, was removed, or holds another type.
     std::optional<bool> getBool(const QString &key) const;
@@ -42,7 +47,8 @@ public:
     bool contains(const QString &key) const { return m_values.contains(key); }
 
     // Each setter changes the in-memory copy at once and then persists it. They return false
-    // when the file could not be written (lastError() says why); the new value stays in memory.
+    // when the file could not be written, or is not written after a failed read (lastError()
+    // says why); the new value stays in memory.
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
     bool setString(const QString &key, const QString &value);
@@ -78,6 +84,7 @@ private:
 
     QString m_filePath;
     QString m_movedAsidePath;
+    QString m_readError;
     QHash<QString, Value> m_values;
     QString m_lastError;
     int m_batchDepth = 0;

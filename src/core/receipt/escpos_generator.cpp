@@ -108,6 +108,13 @@ Expected<QByteArray> EscPosGenerator::encode(const QString &text)
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar character : text) {
+        // Any text may come from outside (ticket ids, extra lines): a control character would
+        // reach the printer as a command (drawer kick, cut...). Whitespace prints as a space.
+        if (character.category() == QChar::Other_Control) {
+            if (character.isSpace())
+                bytes.append(' ');
+            continue;
+        }
         switch (character.unicode()) {
         case 0x2019: // right single quotation mark
         case 0x00b4: // acute accent

@@ -81,7 +81,8 @@ public:
 
     // Latin-1 bytes of a text after the typographic replacements (curly apostrophe and acute
     // accent to "'", "»" to a double quote, no-break space to a space, bullet to "."), or the
-    // reason it cannot be printed.
+    // reason it cannot be printed. Control characters never pass: whitespace ones (tab, line
+    // breaks) become a space, the others are dropped.
     static Expected<QByteArray> encode(const QString &text);
 
 private:

@@ -60,6 +60,7 @@ class ReceiptBytes
 public:
     explicit ReceiptBytes(TicketSize paper)
         : generator(paper)
+        , paper(paper)
     { }
 
     bool add(const Expected<QByteArray> &part)
@@ -73,6 +74,11 @@ public:
     }
     bool addImage(const QByteArray &imageFile, const QString &what)
     {
+        // Checked before decoding: a huge picture would cost far more memory than a receipt.
+        if (const auto problem = receiptImageProblem(imageFile, paper)) {
+            error = QStringLiteral("The %1 image does not fit the paper: %2").arg(what, *problem);
+            return false;
+        }
         const Expected<QImage> image = decodeReceiptImage(imageFile, what);
         if (!image) {
             error = image.error();
@@ -83,6 +89,7 @@ public:
     Expected<QByteArray> failure() const { return Expected<QByteArray>::failure(error); }
 
     EscPosGenerator generator;
+    TicketSize paper;
     QByteArray bytes;
     QString error;
 };

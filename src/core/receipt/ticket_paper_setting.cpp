@@ -1,10 +1,13 @@
 #include "ticket_paper_setting.h"
 
+#include "escpos_generator.h"
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_store.h"
 #include "records/map_values.h"
 #include "text/number_text.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -202,7 +205,7 @@ Expected<TicketPaperSetting> TicketPaperSetting::fromMap(const QVariantMap &map)
 
     setting.printingIsEnabled = reader.boolOr(Key::printingIsEnabled, true);
     setting.priceConditionIsActive = reader.boolOr(Key::priceConditionIsActive, false);
-    setting.price = reader.number(Key::price); // lenient: a number, a numeric text, else 0
+    setting.price = reader.lenientNumber(Key::price); // typed: a numeric text, else 0
     setting.logoImageIsActive = reader.boolOr(Key::logoImageIsActive, false);
     setting.logoImageBytes = readImageBytes(reader, Key::logoImageBytes);
     setting.logoImageExtension = reader.optionalText(Key::logoImageExtension);
@@ -250,6 +253,31 @@ QSize requiredImageSize(TicketImageType type)
     return type == TicketImageType::logo ? QSize(300, 200) : QSize(300, 111);
 }
 
+std::optional<QString> receiptImageProblem(const QByteArray &imageFile, TicketSize paper)
+{
+    if (imageFile.size() > maximumReceiptImageFileBytes)
+        return QStringLiteral("a file of %1 bytes; at most %2 are taken")
+            .arg(imageFile.size())
+            .arg(maximumReceiptImageFileBytes);
+    // The header gives the size: a picture far too large is never decoded.
+    QBuffer buffer;
+    buffer.setData(imageFile);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    const int widthDots = PaperGeometry::of(paper).widthDots;
+    if (size.width() > widthDots || size.height() > maximumReceiptImageHeight)
+        return QStringLiteral("%1 x %2 pixels; the %3 paper takes at most %4 x %5")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(enumName(paper))
+            .arg(widthDots)
+            .arg(maximumReceiptImageHeight);
+    return std::nullopt;
+}
+
 QString imageMimeTypeForFileName(const QString &fileName)
 {
     if (fileName.endsWith(QLatin1StringView(".jpg"))
@@ -264,7 +292,8 @@ QString imageMimeTypeForFileName(const QString &fileName)
 
 namespace TicketPaperSettingPrefs {
 
-Expected<TicketPaperSetting> load(const PreferencesStore &store)
+Expected<TicketPaperSetting> load(const PreferencesStore &store,
+                                  QList<RefusedReceiptImage> *refused)
 {
     if (!store.contains(PreferenceKeys::ticketPaperSetting))
         return TicketPaperSetting {};
@@ -272,7 +301,25 @@ Expected<TicketPaperSetting> load(const PreferencesStore &store)
     if (!text)
         return Expected<TicketPaperSetting>::failure(
             QStringLiteral("The stored ticket paper setting is not a text"));
-    return TicketPaperSetting::fromJson(*text);
+    Expected<TicketPaperSetting> setting = TicketPaperSetting::fromJson(*text);
+    if (!setting)
+        return setting;
+    for (const TicketImageType type :
+         {TicketImageType::logo, TicketImageType::storeName, TicketImageType::thankYou}) {
+        const TicketPaperSetting::ImageSlot slot = setting->imageSlot(type);
+        if (!*slot.bytes)
+            continue;
+        const std::optional<QString> problem
+            = receiptImageProblem(**slot.bytes, setting->ticketSize);
+        if (!problem)
+            continue;
+        *slot.isActive = false;
+        slot.bytes->reset();
+        slot.extension->reset();
+        if (refused)
+            refused->append({type, *problem});
+    }
+    return setting;
 }
 
 bool save(const TicketPaperSetting &setting, PreferencesStore &store,

@@ -103,6 +103,23 @@ struct TicketPaperSetting
 // Pixel size an image slot accepts (the settings dialog checks it when an image is picked).
 QSize requiredImageSize(TicketImageType type);
 
+// Bounds of a receipt picture besides the paper's width: a raster taller than this, or a file
+// larger, is no receipt picture and would cost the printer and the till dearly.
+constexpr int maximumReceiptImageHeight = 2000;
+constexpr qsizetype maximumReceiptImageFileBytes = 2 * 1024 * 1024;
+
+// Why a picture cannot go on a receipt of this paper (too wide for its dots, too tall, or too
+// large a file), or nothing when it can. Reads the image's header only; a picture whose header
+// gives no size is left to the receipt builder, which says it cannot be decoded.
+std::optional<QString> receiptImageProblem(const QByteArray &imageFile, TicketSize paper);
+
+// An image slot emptied at load because its picture does not fit the paper.
+struct RefusedReceiptImage
+{
+    TicketImageType slot;
+    QString reason;
+};
+
 // MIME type kept with a picked image, from the file name's ending (compared case-sensitively).
 QString imageMimeTypeForFileName(const QString &fileName);
 
@@ -110,8 +127,11 @@ QString imageMimeTypeForFileName(const QString &fileName);
 namespace TicketPaperSettingPrefs {
 
 // The stored setting, or the first-run values when none is stored. A stored value this program
-// could not have written is returned as an error: start-up decides what to do with it.
-Expected<TicketPaperSetting> load(const PreferencesStore &store);
+// could not have written is returned as an error: start-up decides what to do with it. A
+// picture that does not fit the paper (receiptImageProblem) is left out, its slot turned off,
+// and listed in `refused` for the user to be told; the rest of the setting stands.
+Expected<TicketPaperSetting> load(const PreferencesStore &store,
+                                  QList<RefusedReceiptImage> *refused = nullptr);
 
 // Makes `setting` the program-wide value first, then writes it. Returns whether the write
 // succeeded (store.lastError() says why not); the program-wide value is changed either way.

@@ -2,12 +2,14 @@
 
 #include "iso8601.h"
 
+#include <cmath>
+
 namespace Tillbook {
 
-double toDouble(const QVariant &value)
+namespace {
+
+bool isNumberType(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return 0.0;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -19,13 +21,37 @@ double toDouble(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return value.toDouble();
+        return true;
     default:
-        break;
+        return false;
     }
-    bool parsed = false;
-    const double number = value.toString().trimmed().toDouble(&parsed);
-    return parsed ? number : 0.0;
+}
+
+} // namespace
+
+double toDouble(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0.0;
+    bool parsed = true;
+    const double number
+        = isNumberType(value) ? value.toDouble() : value.toString().trimmed().toDouble(&parsed);
+    return parsed && std::isfinite(number) ? number : 0.0;
+}
+
+std::optional<double> finiteNumber(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0.0;
+    bool parsed = isNumberType(value);
+    double number = 0.0;
+    if (parsed)
+        number = value.toDouble();
+    else if (value.typeId() == QMetaType::QString)
+        number = value.toString().trimmed().toDouble(&parsed);
+    if (!parsed || !std::isfinite(number))
+        return std::nullopt;
+    return number;
 }
 
 QVariant serverTimestampMarker()
@@ -101,6 +127,14 @@ bool MapReader::boolOr(const QString &key, bool fallback)
     if (!has(key))
         return fallback;
     return requiredBool(key);
+}
+
+double MapReader::number(const QString &key)
+{
+    if (const std::optional<double> value = finiteNumber(m_map.value(key)))
+        return *value;
+    failType(key, "a finite number");
+    return 0.0;
 }
 
 QDateTime MapReader::requiredIsoDateTime(const QString &key)

@@ -10,9 +10,16 @@
 
 namespace Tillbook {
 
-// Reads a loosely typed number from a map: absent or null gives 0, a real or an integer its
-// value, anything else its text form parsed as a real number (0 when it does not parse).
+// Reads a loosely typed number, as typed text is read: absent or null gives 0, a real or an
+// integer its value, anything else its text form parsed as a real number (0 when it does not
+// parse). Never a number that is not finite: NaN and infinities give 0 too.
 double toDouble(const QVariant &value);
+
+// A number from a stored record (a box line, a cloud document): absent or null gives 0, a
+// finite real or integer its value, a text holding one finite decimal number that number
+// (numbers kept as text by other writers). Anything else (NaN, infinities, booleans, lists,
+// maps, "12abc") is no number.
+std::optional<double> finiteNumber(const QVariant &value);
 
 // Placeholder that toMap writes where the cloud must put its own server time ("updatedAt").
 // The cloud layer recognises it and turns it into a server timestamp; it never reaches storage.
@@ -43,7 +50,10 @@ public:
     QString textOr(const QString &key, const QString &fallback);
     bool requiredBool(const QString &key);
     bool boolOr(const QString &key, bool fallback);
-    double number(const QString &key) const { return toDouble(m_map.value(key)); }
+    // A finite number (finiteNumber); anything else fails the record, naming the key.
+    double number(const QString &key);
+    // The lenient reading (toDouble), only for values a person typed.
+    double lenientNumber(const QString &key) const { return toDouble(m_map.value(key)); }
     QDateTime requiredIsoDateTime(const QString &key);
     // A cloud timestamp: a date-time value, or its ISO 8601 text in imported files.
     QDateTime requiredTimestamp(const QString &key);

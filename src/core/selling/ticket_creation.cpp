@@ -5,11 +5,23 @@
 #include "session/session.h"
 #include "store/ticket_store.h"
 
+#include <QRandomGenerator>
+
 namespace Tillbook {
 
-QString generateIdTicket(qint64 msecsSinceEpoch)
+QString generateIdTicket(qint64 msecsSinceEpoch, const QString &tillMark)
 {
-    return QStringLiteral("T-") + QString::number(msecsSinceEpoch);
+    const QString id = QStringLiteral("T-") + QString::number(msecsSinceEpoch);
+    return tillMark.isEmpty() ? id : id + u'-' + tillMark;
+}
+
+QString newTillMark()
+{
+    static constexpr char16_t alphabet[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
+    QString mark;
+    for (int index = 0; index < 4; ++index)
+        mark += QChar(alphabet[QRandomGenerator::system()->bounded(36)]);
+    return mark;
 }
 
 TicketCreation::TicketCreation(Session &session, const Clock &clock, const Translator &translator,
@@ -32,7 +44,7 @@ QString TicketCreation::nextTicketId(qint64 msecsSinceEpoch)
     // Two tickets made within one millisecond would share an id and the second would replace
     // the first in the box and in the cloud: ids only ever grow.
     m_lastIdMsecs = std::max(msecsSinceEpoch, m_lastIdMsecs + 1);
-    return generateIdTicket(m_lastIdMsecs);
+    return generateIdTicket(m_lastIdMsecs, m_tillMark);
 }
 
 Ticket TicketCreation::ticketFromBasket(bool isSale) const
@@ -82,8 +94,11 @@ QCoro::Task<std::optional<Ticket>> TicketCreation::upTicket(bool isSale)
         co_return std::nullopt;
     }
     // Queued before the upload starts, so that an interrupted upload is retried by the next
-    // synchronisation; the indicator only comes on if the upload fails.
-    m_services.queue.add(ticket.id, false);
+    // synchronisation; the indicator only comes on if the upload fails. A sale the queue
+    // could not take would never be retried: the cashier is told, as for a failed store.
+    const Result queued = m_services.queue.add(ticket.id, false);
+    if (!queued.isSuccess())
+        tellNotSaved(queued.message);
 
     auto uploading = m_services.upload.addTicketCloud(memberUserId, ticket);
     const Result uploaded = co_await uploading;

@@ -69,8 +69,13 @@ public:
     virtual void showNotice(const Notice &notice) = 0;
 };
 
-// "T-" and the instant in whole milliseconds since 1970-01-01 UTC.
-QString generateIdTicket(qint64 msecsSinceEpoch);
+// "T-" and the instant in whole milliseconds since 1970-01-01 UTC, then "-" and the mark of
+// the till that made it, so that two tills selling in one millisecond make two tickets. Ids
+// made before tills had marks end with the milliseconds; every reader keeps an id whole (a
+// key, a text on the receipt), so both forms stay readable side by side.
+QString generateIdTicket(qint64 msecsSinceEpoch, const QString &tillMark = {});
+// A fresh till mark: four random lower-case letters and digits.
+QString newTillMark();
 
 // Turns a basket into a ticket and records it everywhere it must go. One object lives for the
 // whole run and owns the tickets it has started.
@@ -100,6 +105,9 @@ public:
     // The ticket the basket would give, without recording it (ids and times still to come).
     Ticket ticketFromBasket(bool isSale) const;
 
+    // The mark this till puts in its ticket ids, drawn once per run.
+    const QString &tillMark() const { return m_tillMark; }
+
 private:
     QString nextTicketId(qint64 msecsSinceEpoch);
 
@@ -109,6 +117,7 @@ private:
     const Clock &m_clock;
     const Translator &m_translator;
     Services m_services;
+    const QString m_tillMark = newTillMark();
     qint64 m_lastIdMsecs = 0;
 };
 

@@ -26,7 +26,42 @@ bool contains(const QString &text, const char *pattern)
     return QRegularExpression(QString::fromLatin1(pattern)).match(text).hasMatch();
 }
 
+// Characters that show nothing, or a blank, between visible ones.
+bool looksEmpty(char32_t character)
+{
+    switch (QChar::category(character)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format: // zero-width space and joiners, direction marks, soft hyphen
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    // Ignorable marks and fillers of other categories: the grapheme joiner, Hangul and
+    // Khmer fillers, variation selectors.
+    return character == 0x034F || character == 0x115F || character == 0x1160 || character == 0x17B4
+        || character == 0x17B5 || character == 0x3164 || character == 0xFFA0
+        || (character >= 0xFE00 && character <= 0xFE0F)
+        || (character >= 0xE0100 && character <= 0xE01EF) || character == 0xFFFD
+        || QChar::isSpace(character);
+}
+
 } // namespace
+
+std::optional<QString> accountEmail(const QString &typed)
+{
+    const QString email = typed.trimmed().normalized(QString::NormalizationForm_C);
+    for (const char32_t character : email.toUcs4()) {
+        if (looksEmpty(character))
+            return std::nullopt;
+    }
+    return email;
+}
 
 QString SignInCheck::noticeText() const
 {
@@ -39,7 +74,7 @@ SignInCheck checkSignInForm(const QString &email, const QString &password,
     SignInCheck check;
     if (email.isEmpty())
         check.emailMessage = translator.trans(AppStrings::EmailIsRequired);
-    else if (!signInEmailForm().match(email).hasMatch())
+    else if (!accountEmail(email) || !signInEmailForm().match(email).hasMatch())
         check.emailMessage = translator.trans(AppStrings::InvalidEmail);
     if (password.isEmpty())
         check.passwordMessage = translator.trans(AppStrings::passwordIsRequired);
@@ -59,7 +94,7 @@ Result validateCredentials(const QString &email, const QString &emailConfirmatio
         return failed(1, AppStrings::EmailIsRequired);
     if (emailConfirmation.isEmpty())
         return failed(2, AppStrings::emailConfirmationIsRequired);
-    if (!accountEmailForm().match(email).hasMatch())
+    if (!accountEmail(email) || !accountEmailForm().match(email).hasMatch())
         return failed(3, AppStrings::InvalidEmail);
     if (emailConfirmation != email)
         return failed(4, AppStrings::emailsDoNotMatch);
@@ -86,7 +121,7 @@ Result validateEmails(const QString &email, const Translator &translator)
 {
     if (email.isEmpty())
         return Result::error(translator.trans(AppStrings::EmailIsRequired), 1);
-    if (!accountEmailForm().match(email).hasMatch())
+    if (!accountEmail(email) || !accountEmailForm().match(email).hasMatch())
         return Result::error(translator.trans(AppStrings::InvalidEmail), 3);
     return Result::success(QStringLiteral("Valid email"));
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace Tillbook {
 
 class Translator;
@@ -19,6 +21,13 @@ struct SignInCheck
     // The one notice text: the e-mail message, then the password message on its own line.
     QString noticeText() const;
 };
+
+// An e-mail address as the accounts take it: without surrounding blanks and in Unicode normal
+// form C, so that an accent typed as a letter and a combining mark is the same address as the
+// composed letter. Nothing when a space (no-break spaces included), a control or an invisible
+// character (zero-width, joiners, direction marks, fillers) is inside: such an address looks
+// like another account's. Sign-up and sign-in on every backend go through it.
+std::optional<QString> accountEmail(const QString &typed);
 
 // The texts are taken as they are; the form trims them before asking.
 SignInCheck checkSignInForm(const QString &email, const QString &password,

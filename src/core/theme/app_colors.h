@@ -11,6 +11,16 @@ struct ColorPair
     QColor light;
 
     QColor pick(bool isDark) const { return isDark ? dark : light; }
+    // The same pair at another opacity (0 to 255).
+    ColorPair withAlpha(int alpha) const
+    {
+        ColorPair result = *this;
+        result.dark.setAlpha(alpha);
+        result.light.setAlpha(alpha);
+        return result;
+    }
+    // One colour whatever the theme.
+    static ColorPair same(const QColor &color) { return {color, color}; }
     bool operator==(const ColorPair &) const = default;
 };
 

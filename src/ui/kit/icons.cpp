@@ -1,30 +1,62 @@
 #include "icons.h"
 
+#include "theme.h"
+
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-
-#include <functional>
 
 namespace Tillbook::Icons {
 
 namespace {
 
-constexpr qreal pixelRatio = 2.0;
-
-// Paints on a transparent square whose coordinates run from 0 to 24 whatever its size.
-QIcon drawn(int size, const std::function<void(QPainter &)> &paint)
+class DrawnIconEngine : public QIconEngine
 {
-    QPixmap pixmap(qRound(size * pixelRatio), qRound(size * pixelRatio));
-    pixmap.setDevicePixelRatio(pixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    paint(painter);
-    painter.end();
-    return QIcon(pixmap);
-}
+public:
+    DrawnIconEngine(Shape shape, ColorPair color)
+        : m_shape(std::move(shape))
+        , m_color(std::move(color))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = Theme::pick(m_color);
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
+        m_shape(*painter, color);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, pixmap.rect(), mode, state);
+        painter.end();
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new DrawnIconEngine(*this); }
+    QString key() const override { return QStringLiteral("tillbook-drawn"); }
+
+private:
+    Shape m_shape;
+    ColorPair m_color;
+};
 
 QPen strokePen(const QColor &color, qreal width)
 {
@@ -33,40 +65,51 @@ QPen strokePen(const QColor &color, qreal width)
 
 } // namespace
 
-QIcon close(const QColor &color, int size)
+QIcon drawn(Shape shape, const ColorPair &color)
 {
-    return drawn(size, [&](QPainter &painter) {
-        painter.setPen(strokePen(color, 2.2));
-        painter.drawLine(QPointF(6, 6), QPointF(18, 18));
-        painter.drawLine(QPointF(18, 6), QPointF(6, 18));
-    });
+    return QIcon(new DrawnIconEngine(std::move(shape), color));
 }
 
-QIcon eye(bool crossed, const QColor &color, int size)
+QIcon close(const ColorPair &color)
 {
-    return drawn(size, [&](QPainter &painter) {
-        painter.setPen(strokePen(color, 1.8));
-        QPainterPath outline;
-        outline.moveTo(2, 12);
-        outline.quadTo(12, 1, 22, 12);
-        outline.quadTo(12, 23, 2, 12);
-        painter.drawPath(outline);
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(12, 12), 3.2, 3.2);
-        if (crossed) {
-            painter.setPen(strokePen(color, 2.0));
-            painter.drawLine(QPointF(4, 3), QPointF(20, 21));
-        }
-    });
+    return drawn(
+        [](QPainter &painter, const QColor &color) {
+            painter.setPen(strokePen(color, 2.2));
+            painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+            painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+        },
+        color);
 }
 
-QIcon dropDownArrow(const QColor &color, int size)
+QIcon eye(bool crossed, const ColorPair &color)
 {
-    return drawn(size, [&](QPainter &painter) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
-    });
+    return drawn(
+        [crossed](QPainter &painter, const QColor &color) {
+            painter.setPen(strokePen(color, 1.8));
+            QPainterPath outline;
+            outline.moveTo(2, 12);
+            outline.quadTo(12, 1, 22, 12);
+            outline.quadTo(12, 23, 2, 12);
+            painter.drawPath(outline);
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+            if (crossed) {
+                painter.setPen(strokePen(color, 2.0));
+                painter.drawLine(QPointF(4, 3), QPointF(20, 21));
+            }
+        },
+        color);
+}
+
+QIcon dropDownArrow(const ColorPair &color)
+{
+    return drawn(
+        [](QPainter &painter, const QColor &color) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
+        },
+        color);
 }
 
 } // namespace Tillbook::Icons

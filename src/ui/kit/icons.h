@@ -1,15 +1,27 @@
 #pragma once
 
-#include <QColor>
+#include "theme/app_colors.h"
+
 #include <QIcon>
+
+#include <functional>
+
+class QPainter;
 
 namespace Tillbook::Icons {
 
-// The kit's few icons, drawn in code so they take any theme colour without image files.
-// Each is a square of `size` logical pixels, drawn sharp for screens up to twice as dense.
-QIcon close(const QColor &color, int size = 18);
+// Paints a shape on a 24 by 24 grid in the colour given.
+using Shape = std::function<void(QPainter &painter, const QColor &color)>;
+
+// An icon drawn each time it is painted, in the colour the pair has in the theme then on
+// show: a live theme switch recolours every icon with no code in the widgets that show them.
+// A disabled icon is drawn faded. Sharp at any size and pixel density.
+QIcon drawn(Shape shape, const ColorPair &color);
+
+// The kit's few icons.
+QIcon close(const ColorPair &color);
 // An open eye, or the same eye struck through.
-QIcon eye(bool crossed, const QColor &color, int size = 20);
-QIcon dropDownArrow(const QColor &color, int size = 30);
+QIcon eye(bool crossed, const ColorPair &color);
+QIcon dropDownArrow(const ColorPair &color);
 
 } // namespace Tillbook::Icons

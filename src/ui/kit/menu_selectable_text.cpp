@@ -112,7 +112,7 @@ void MenuSelectableText::paintEvent(QPaintEvent *)
     } else {
         arrow.moveRight(width() - 1);
     }
-    Icons::dropDownArrow(ink, arrowSize).paint(&painter, arrow);
+    Icons::dropDownArrow(ColorPair::same(ink)).paint(&painter, arrow);
     painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(

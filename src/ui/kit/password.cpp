@@ -32,13 +32,11 @@ void Password::setRevealed(bool revealed)
 
 void Password::updateEyeIcon()
 {
-    m_eye->setIcon(Icons::eye(isRevealed(), Theme::pick(AppColors::white54())));
+    m_eye->setIcon(Icons::eye(isRevealed(), AppColors::white54()));
 }
 
 void Password::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
-        updateEyeIcon();
     if (event->type() == QEvent::LayoutDirectionChange)
         setAlignment(Theme::readingStart(layoutDirection()) | Qt::AlignVCenter);
     QLineEdit::changeEvent(event);

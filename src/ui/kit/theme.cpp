@@ -104,17 +104,50 @@ QString styleSheet(bool isDark)
         return cssColor(pair.pick(isDark));
     };
 
-    // Only what the palette cannot say: flat square fields, the password dots, the menus.
-    return QStringLiteral(
-               "QLineEdit, QPlainTextEdit { background: %1; border: none; border-radius: 0px;"
-               " padding: 7px; lineedit-password-character: 8226; }\n"
-               "QLineEdit[kitRole=\"password\"] { border-radius: 10px; padding: 0px 10px; }\n"
-               "QMenu { background: %2; border: 1px solid %3; padding: 0px; }\n"
-               "QMenu::item { padding: 15px 28px 15px 16px; color: %4; }\n"
-               "QMenu::item:selected { background: %5; }\n"
-               "QToolTip { background: %6; color: %4; border: 1px solid %5; padding: 4px; }\n")
-        .arg(c(canvasColor2()), c(black()), c(white30()), c(white()), c(accentCanvasColor()),
-             c(canvasColor1()));
+    // Only what the palette cannot say: flat square fields, the password dots, the menus, the
+    // side menu, the user panel's boxes and the text links.
+    QString sheet = QStringLiteral(
+        "QLineEdit, QPlainTextEdit { background: %1; border: none; border-radius: 0px;"
+        " padding: 7px; lineedit-password-character: 8226; }\n"
+        "QLineEdit[kitRole=\"password\"] { border-radius: 10px; padding: 0px 10px; }\n"
+        "QMenu { background: %2; border: 1px solid %3; padding: 0px; }\n"
+        "QMenu { icon-size: 24px; }\n"
+        "QMenu::item { padding: 15px 24px; color: %4; }\n"
+        "QMenu::icon { subcontrol-origin: content; }\n"
+        "QMenu::item:selected { background: %5; }\n"
+        "QToolTip { background: %6; color: %4; border: 1px solid %5; padding: 4px; }\n");
+    sheet = sheet.arg(c(canvasColor2()), c(black()), c(white30()), c(white()),
+                      c(accentCanvasColor()), c(canvasColor1()));
+
+    sheet
+        += QStringLiteral(
+               "#RightMenu { background: %1; }\n"
+               "QToolButton[menuEntry=\"other\"], QToolButton[menuEntry=\"selected\"] { color: %2;"
+               " border: none; font-size: 14px; font-weight: normal; }\n"
+               "QToolButton[menuEntry=\"selected\"] { color: %3; font-weight: bold; }\n"
+               "QToolButton#logoutEntry { background: rgba(198, 54, 54, 238); color: white;"
+               " border: none; border-radius: 4px; }\n"
+               "#RightMenu QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; "
+               "}\n"
+               "#RightMenu QScrollBar::handle:vertical { background: %4; border-radius: 3px;"
+               " min-height: 24px; }\n"
+               "#RightMenu QScrollBar::add-line:vertical, #RightMenu QScrollBar::sub-line:vertical"
+               " { height: 0px; }\n"
+               "#RightMenu QScrollBar::add-page:vertical, #RightMenu QScrollBar::sub-page:vertical"
+               " { background: none; }\n")
+               .arg(c(canvasColor1()), c(white().withAlpha(178)), c(white()), c(white30()));
+
+    sheet += QStringLiteral(
+                 "QToolButton[kitRole=\"panelBox\"] { background: %1; color: %2; border: none;"
+                 " border-radius: 3px; padding: 0 10px; font-size: 14px; }\n"
+                 "QToolButton[kitRole=\"panelBox\"]:focus { border: 2px solid %3; }\n"
+                 "QToolButton[kitRole=\"panelBox\"][panelState=\"waiting\"] { background: %4; }\n"
+                 "QToolButton[kitRole=\"panelBox\"][panelState=\"printerOn\"] { color: %5; }\n"
+                 "QToolButton[kitRole=\"panelBox\"][panelState=\"printerOff\"] { color: %3; }\n"
+                 "QPushButton[kitRole=\"link\"] { border: none; color: %3; padding: 2px; }\n"
+                 "QPushButton[kitRole=\"link\"]:focus { text-decoration: underline; }\n")
+                 .arg(c(canvasColor1()), c(white()), c(accent()), c(greenColor()), c(blueColor()));
+    return sheet;
 }
 
 QFont font(int pixelSize, QFont::Weight weight)
@@ -144,6 +177,16 @@ Qt::Alignment readingStart(Qt::LayoutDirection direction)
 bool isDark()
 {
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void setStyleRole(QWidget *widget, const char *property, const QString &value)
+{
+    if (widget->property(property).toString() == value)
+        return;
+    widget->setProperty(property, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
 void bindColor(QWidget *widget, QPalette::ColorRole role, const ColorPair &pair)

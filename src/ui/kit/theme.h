@@ -46,6 +46,11 @@ void bindColor(QWidget *widget, QPalette::ColorRole role, const ColorPair &pair)
 // starts on the right).
 Qt::Alignment readingStart(Qt::LayoutDirection direction);
 
+// Sets a property the application's style sheet selects on (`kitRole`, `menuEntry`...) and
+// restyles the widget when the value changed: colours stay in the one style sheet that a
+// theme switch replaces.
+void setStyleRole(QWidget *widget, const char *property, const QString &value);
+
 // A colour as a stylesheet value, alpha included.
 QString cssColor(const QColor &color);
 

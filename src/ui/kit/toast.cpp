@@ -50,7 +50,7 @@ Toast::Toast(const QString &title, const QString &message, int durationMs,
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setIconSize(QSize(18, 18));
     m_close->setAccessibleName(QStringLiteral("Close"));
-    updateCloseIcon();
+    m_close->setIcon(Icons::close(AppColors::white()));
     connect(m_close, &QToolButton::clicked, this, &Toast::dismiss);
 
     auto *texts = new QVBoxLayout;
@@ -87,18 +87,6 @@ void Toast::paintEvent(QPaintEvent *)
     const ColorPair outline {AppColors::rgb(0xFFFFFF, 26), AppColors::rgb(0x000000, 26)};
     painter.setPen(Theme::pick(outline));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void Toast::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        updateCloseIcon();
-    QWidget::changeEvent(event);
-}
-
-void Toast::updateCloseIcon()
-{
-    m_close->setIcon(Icons::close(Theme::pick(AppColors::white())));
 }
 
 ToastHost::ToastHost(QWidget *window)

@@ -35,11 +35,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void updateCloseIcon();
-
     ColorPair m_background;
     QLabel *m_title;
     QLabel *m_message;

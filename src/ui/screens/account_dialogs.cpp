@@ -1,6 +1,7 @@
 #include "account_dialogs.h"
 
 #include "app_context.h"
+#include "i18n/app_localizations.h"
 #include "kit/custom_circular_progress.h"
 #include "kit/password.h"
 #include "kit/simple_button.h"
@@ -309,18 +310,10 @@ AlertSelectLanguage::AlertSelectLanguage(AppContext &till, QWidget *parent)
                                  "QPushButton:focus { border: 2px solid #C63636; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    const struct
-    {
-        const char *code;
-        QString name;
-    } languages[] = {{"en", QStringLiteral("English")},
-                     {"fr", QStringLiteral("Français")},
-                     {"ar", QStringLiteral("العربية")},
-                     {"es", QStringLiteral("Español")}};
     layout->addStretch();
-    for (const auto &language : languages) {
-        const QString code = QString::fromLatin1(language.code);
-        auto *tile = new QPushButton(language.name, this);
+    for (const char *language : {"en", "fr", "ar", "es"}) {
+        const QString code = QString::fromLatin1(language);
+        auto *tile = new QPushButton(AppLocalizations::ownName(code), this);
         tile->setObjectName(u"language-" + code);
         tile->setFixedSize(160, 85);
         tile->setFont(Theme::font(18, QFont::Bold));

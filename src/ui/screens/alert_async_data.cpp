@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "kit/custom_circular_progress.h"
+#include "kit/icon_view.h"
 #include "kit/simple_button.h"
 #include "kit/theme.h"
 #include "screen_icons.h"
@@ -14,18 +15,6 @@
 #include <QVBoxLayout>
 
 namespace Tillbook {
-
-namespace {
-
-QLabel *iconLabel(ScreenIcons::Shape shape, const ColorPair &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(ScreenIcons::icon(shape, Theme::pick(color), 90).pixmap(90, 90));
-    return label;
-}
-
-} // namespace
 
 AlertAsyncData::AlertAsyncData(AppContext &till, bool opening, std::function<void()> onDone,
                                QWidget *parent)
@@ -56,10 +45,10 @@ AlertAsyncData::AlertAsyncData(AppContext &till, bool opening, std::function<voi
     spinner->setFixedSize(90, 90);
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_indicator->addWidget(spinnerPage);
-    m_indicator->addWidget(
-        iconLabel(ScreenIcons::Shape::CheckCircle, AppColors::greenColor(), nullptr));
-    m_indicator->addWidget(
-        iconLabel(ScreenIcons::Shape::ErrorCircle, AppColors::redColor(), nullptr));
+    m_indicator->addWidget(new IconView(
+        ScreenIcons::icon(ScreenIcons::Shape::CheckCircle, AppColors::greenColor()), 90));
+    m_indicator->addWidget(new IconView(
+        ScreenIcons::icon(ScreenIcons::Shape::ErrorCircle, AppColors::redColor()), 90));
     m_indicator->setFixedHeight(120);
 
     auto *buttons = new QHBoxLayout;

@@ -34,8 +34,8 @@ HomePage::HomePage(AppContext &till, const QString &version, QWidget *parent)
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("HomePage"));
+    // The application palette's window colour: the theme's page background.
     setAutoFillBackground(true);
-    Theme::bindColor(this, QPalette::Window, AppColors::scaffoldBackgroundColor());
     for (int index = 0; index < int(std::size(pageTitles)); ++index)
         m_pages->addWidget(buildPage(index, till.translator.trans(pageTitles[index])));
 
@@ -71,8 +71,7 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     menuButton->setIconSize(QSize(26, 26));
     menuButton->setCursor(Qt::PointingHandCursor);
     menuButton->setAccessibleName(QStringLiteral("Menu"));
-    menuButton->setIcon(
-        ScreenIcons::icon(ScreenIcons::Shape::Menu, Theme::pick(AppColors::white()), 26));
+    menuButton->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Menu, AppColors::white()));
     connect(menuButton, &QToolButton::clicked, this, &HomePage::openDrawer);
     m_menuButtons.append(menuButton);
     auto *heading = new QLabel(title, page);
@@ -110,6 +109,17 @@ void HomePage::selectEntry(const QString &key)
     m_drawer->setSelectedKey(selected);
     m_pages->setCurrentIndex(afterMenuSelectedValue(key));
     closeDrawer();
+}
+
+HomePage::Place HomePage::place() const
+{
+    return {m_key, m_menu->isExtended()};
+}
+
+void HomePage::restore(const Place &place)
+{
+    selectEntry(place.key);
+    m_menu->setExtended(place.menuExtended, false);
 }
 
 int HomePage::currentPage() const

@@ -23,6 +23,15 @@ public:
 
     static constexpr int smallScreenWidth = 680;
 
+    // What a rebuilt home page (a new language) keeps: the page shown and the menu's width.
+    struct Place
+    {
+        QString key;
+        bool menuExtended = false;
+    };
+    Place place() const;
+    void restore(const Place &place);
+
     bool isSmallScreen() const { return m_small; }
     int currentPage() const;
     QString currentKey() const { return m_key; }

@@ -41,9 +41,7 @@ QPushButton *link(const QString &text, QWidget *parent)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(Theme::font(14, QFont::Bold));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 2px; }"
-                                         "QPushButton:focus { text-decoration: underline; }")
-                              .arg(Theme::cssColor(Theme::pick(AppColors::accent()))));
+    Theme::setStyleRole(button, "kitRole", QStringLiteral("link"));
     return button;
 }
 
@@ -140,8 +138,7 @@ QWidget *LoginPage::buildProjectList()
     m_logout = new QToolButton(page);
     m_logout->setAutoRaise(true);
     m_logout->setIconSize(QSize(28, 28));
-    m_logout->setIcon(
-        ScreenIcons::icon(ScreenIcons::Shape::Logout, Theme::pick(AppColors::redColor()), 28));
+    m_logout->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Logout, AppColors::redColor()));
     m_logout->setToolTip(t.trans(AppStrings::Logout));
     m_logout->setAccessibleName(t.trans(AppStrings::Logout));
     m_logoutOrSpinner = new QStackedWidget(page);
@@ -245,7 +242,7 @@ void LoginPage::showVerificationNotice()
     send->setObjectName(QStringLiteral("sendVerification"));
     send->setAutoRaise(true);
     send->setCursor(Qt::PointingHandCursor);
-    send->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Send, Qt::white, 20));
+    send->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Send, ColorPair::same(Qt::white)));
     send->setAccessibleName(t.trans(AppStrings::verification));
     if (auto *row = qobject_cast<QBoxLayout *>(toast->layout()))
         row->insertWidget(row->count() - 1, send);

@@ -6,9 +6,13 @@
 #include "text/short_title.h"
 #include "theme/app_colors.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,9 +45,54 @@ const Entry *entryOf(const QString &key)
     return nullptr;
 }
 
+// An entry's icon and label start at the reading edge in both directions: the style lays a
+// tool button's label out from the left even when reading right to left.
+class EntryButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option); // background and frame
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        QRect iconArea(QPoint(), iconSize());
+        if (toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            iconArea.moveCenter(rect().center());
+            icon().paint(&painter, iconArea, Qt::AlignCenter, mode);
+            return;
+        }
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        const QRect area = rect().adjusted(inset, 0, -inset, 0);
+        iconArea.moveTop(area.top() + (area.height() - iconArea.height()) / 2);
+        if (rightToLeft)
+            iconArea.moveRight(area.right());
+        else
+            iconArea.moveLeft(area.left());
+        icon().paint(&painter, iconArea, Qt::AlignCenter, mode);
+        QRect textArea = area;
+        if (rightToLeft)
+            textArea.setRight(iconArea.left() - inset);
+        else
+            textArea.setLeft(iconArea.right() + inset);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(textArea, Theme::readingStart(layoutDirection()) | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+    }
+
+private:
+    static constexpr int inset = 4;
+};
+
 QToolButton *menuButton(QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new EntryButton(parent);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(20, 20));
     button->setFixedHeight(44);
@@ -81,39 +130,53 @@ RightMenu::RightMenu(AppContext &till, const QString &version, QWidget *parent)
     : QWidget(parent)
     , m_till(till)
     , m_items(getItemsRightMenu(till.session.currentMembership))
-    , m_title(new QLabel(this))
-    , m_projectId(new QLabel(this))
-    , m_logo(new QLabel(this))
-    , m_version(new QLabel(version, this))
-    , m_toggle(new QToolButton(this))
-    , m_feedback(menuButton(this))
-    , m_logout(menuButton(this))
+    , m_scroll(new QScrollArea(this))
+    , m_title(new QLabel)
+    , m_projectId(new QLabel)
+    , m_logo(new QLabel)
+    , m_version(new QLabel(version))
+    , m_toggle(new QToolButton)
+    , m_feedback(menuButton(nullptr))
+    , m_logout(menuButton(nullptr))
     , m_animation(new QPropertyAnimation(this, "minimumWidth", this))
 {
     setObjectName(QStringLiteral("RightMenu"));
-    setAutoFillBackground(true);
-    Theme::bindColor(this, QPalette::Window, AppColors::canvasColor1());
+    // The background comes from the application's style sheet, so it follows the theme.
+    setAttribute(Qt::WA_StyledBackground);
     const Translator &t = till.translator;
     const auto &project = till.session.currentProject;
+    m_title->setObjectName(QStringLiteral("menuTitle"));
     m_title->setText(project ? smartShortTitle(project->businessTitle) : QString());
     m_title->setFont(Theme::font(16, QFont::Bold));
+    m_projectId->setObjectName(QStringLiteral("menuProjectId"));
     m_projectId->setText(project ? project->id : QString());
     m_projectId->setFont(Theme::font(11));
+    m_projectId->setForegroundRole(QPalette::PlaceholderText);
+    m_logo->setObjectName(QStringLiteral("menuLogo"));
     m_logo->setAlignment(Qt::AlignCenter);
     m_version->setFont(Theme::font(12));
     m_version->setAlignment(Qt::AlignCenter);
+    m_version->setForegroundRole(QPalette::PlaceholderText);
     m_toggle->setAutoRaise(true);
     m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setIconSize(QSize(22, 22));
     m_toggle->setAccessibleName(QStringLiteral("Menu"));
     m_feedback->setText(t.trans(AppStrings::FeedBack));
+    m_feedback->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Feedback, AppColors::white()));
     m_logout->setText(t.trans(AppStrings::Logout));
     m_logout->setObjectName(QStringLiteral("logoutEntry"));
+    m_logout->setIcon(
+        ScreenIcons::icon(ScreenIcons::Shape::Logout, ColorPair::same(QColor(Qt::white))));
 
-    auto *divider = new QFrame(this);
+    auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
 
-    auto *layout = new QVBoxLayout(this);
+    // Everything scrolls as one column, so no entry is ever out of reach or squeezed onto
+    // another in a low window.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("menuContent"));
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 10, 6, 10);
     layout->setSpacing(4);
     layout->addWidget(m_toggle, 0, Qt::AlignHCenter);
@@ -122,7 +185,7 @@ RightMenu::RightMenu(AppContext &till, const QString &version, QWidget *parent)
     layout->addWidget(m_logo);
     layout->addWidget(divider);
     for (const Rmo &item : m_items) {
-        QToolButton *button = menuButton(this);
+        QToolButton *button = menuButton(content);
         button->setObjectName(u"entry-" + item.key);
         button->setText(t.trans(entryOf(item.key)->title));
         button->setToolTip(button->text());
@@ -136,13 +199,23 @@ RightMenu::RightMenu(AppContext &till, const QString &version, QWidget *parent)
     layout->addWidget(m_logout);
     layout->addWidget(m_version);
 
+    m_scroll->setObjectName(QStringLiteral("menuScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_scroll);
+
     m_animation->setDuration(300);
     connect(m_animation, &QPropertyAnimation::valueChanged, this,
             [this](const QVariant &value) { setMaximumWidth(value.toInt()); });
     connect(m_toggle, &QToolButton::clicked, this, [this] { setExtended(!m_extended); });
     connect(m_feedback, &QToolButton::clicked, this, &RightMenu::feedbackRequested);
     connect(m_logout, &QToolButton::clicked, this, &RightMenu::logoutRequested);
-    connect(&till.session.isDark, &NotifierSignals::changed, this, &RightMenu::restyle);
     setExtended(false, false);
 }
 
@@ -168,34 +241,37 @@ void RightMenu::setSelectedKey(const QString &key)
     restyle();
 }
 
+void RightMenu::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        restyle();
+    QWidget::changeEvent(event);
+}
+
+// Shapes and states only: every colour comes from the theme when painted.
 void RightMenu::restyle()
 {
-    const QColor main = Theme::pick(AppColors::white());
-    QColor faded = main;
-    faded.setAlpha(178);
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const ColorPair main = AppColors::white();
+    const ColorPair faded = main.withAlpha(178);
     const auto style = m_extended ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     for (int index = 0; index < m_entries.size(); ++index) {
         QToolButton *button = m_entries[index];
         const Rmo &item = m_items[index];
         const bool selected = item.key == m_selected;
-        button->setIcon(ScreenIcons::icon(entryOf(item.key)->icon, selected ? main : faded, 20));
+        button->setIcon(ScreenIcons::icon(entryOf(item.key)->icon, selected ? main : faded));
         button->setToolButtonStyle(style);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; border: none; text-align: left;"
-                           " font-size: 14px; font-weight: %2; }")
-                .arg(Theme::cssColor(selected ? main : faded),
-                     selected ? u"bold"_qs : u"normal"_qs));
+        Theme::setStyleRole(button, "menuEntry", selected ? u"selected"_qs : u"other"_qs);
     }
-    m_feedback->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Feedback, main, 20));
     m_feedback->setToolButtonStyle(style);
-    m_logout->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Logout, Qt::white, 20));
     m_logout->setToolButtonStyle(style);
-    m_logout->setStyleSheet(QStringLiteral("QToolButton { background: rgba(198, 54, 54, 238);"
-                                           " color: white; border: none; border-radius: 4px; }"));
+    // The arrow points where the menu will move: towards its edge to collapse, away to extend.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     m_toggle->setIcon(ScreenIcons::icon(m_extended != rightToLeft ? ScreenIcons::Shape::ChevronStart
                                                                   : ScreenIcons::Shape::ChevronEnd,
-                                        main, 22));
+                                        main));
+    const Qt::Alignment start = Theme::readingStart(layoutDirection()) | Qt::AlignVCenter;
+    m_title->setAlignment(start);
+    m_projectId->setAlignment(start);
     m_title->setVisible(m_extended);
     m_projectId->setVisible(m_extended);
     m_version->setVisible(m_extended);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPropertyAnimation;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -28,7 +29,7 @@ int afterMenuSelectedValue(const QString &key);
 
 // The side menu: collapsed to icons (70 wide) or extended with labels (170 wide), animated.
 // Header: the business title and project id, then the logo; entries; footer: feedback,
-// logout (red), and the version when extended.
+// logout (red), and the version when extended. The whole column scrolls in a low window.
 class RightMenu : public QWidget
 {
     Q_OBJECT
@@ -47,10 +48,16 @@ public:
     static constexpr int collapsedWidth = 70;
     static constexpr int extendedWidth = 170;
 
+    // Scrolls when the window is too low for every entry.
+    QScrollArea *scrollArea() const { return m_scroll; }
+
 Q_SIGNALS:
     void entryTapped(const QString &key);
     void feedbackRequested();
     void logoutRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void restyle();
@@ -60,6 +67,7 @@ private:
     QString m_selected;
     QList<Rmo> m_items;
     QList<QToolButton *> m_entries;
+    QScrollArea *m_scroll;
     QLabel *m_title;
     QLabel *m_projectId;
     QLabel *m_logo;

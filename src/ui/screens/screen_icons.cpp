@@ -1,7 +1,8 @@
 #include "screen_icons.h"
 
+#include "kit/icons.h"
+
 #include <QPainter>
-#include <QPixmap>
 #include <QSvgRenderer>
 
 namespace Tillbook::ScreenIcons {
@@ -58,23 +59,17 @@ QByteArray body(Shape shape)
 
 } // namespace
 
-QIcon icon(Shape shape, const QColor &color, int size)
+QIcon icon(Shape shape, const ColorPair &color)
 {
-    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='"
-        + color.name(QColor::HexRgb).toLatin1() + "' fill-opacity='"
-        + QByteArray::number(color.alphaF()) + "'>" + body(shape) + "</svg>";
-    QSvgRenderer renderer(svg);
-    QIcon result;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        pixmap.setDevicePixelRatio(scale);
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return Icons::drawn(
+        [shape](QPainter &painter, const QColor &ink) {
+            const QByteArray svg
+                = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='"
+                + ink.name(QColor::HexRgb).toLatin1() + "' fill-opacity='"
+                + QByteArray::number(ink.alphaF()) + "'>" + body(shape) + "</svg>";
+            QSvgRenderer(svg).render(&painter, QRectF(0, 0, 24, 24));
+        },
+        color);
 }
 
 } // namespace Tillbook::ScreenIcons

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QColor>
+#include "theme/app_colors.h"
+
 #include <QIcon>
 
 namespace Tillbook::ScreenIcons {
 
-// The screens' icons, drawn from small vector shapes of our own in any colour, so they follow
-// the theme without image files.
+// The screens' icons, drawn from small vector shapes of our own, so they follow the theme
+// without image files.
 enum class Shape {
     Dashboard,
     Sale,
@@ -30,6 +31,7 @@ enum class Shape {
     ArrowBack,
 };
 
-QIcon icon(Shape shape, const QColor &color, int size = 24);
+// Drawn in the pair's colour for the theme on show, whenever it is painted.
+QIcon icon(Shape shape, const ColorPair &color);
 
 } // namespace Tillbook::ScreenIcons

@@ -23,7 +23,7 @@ TillWindow::TillWindow(AppContext &till, const QString &version, QWidget *parent
     , m_stack(new QStackedWidget(this))
     , m_tooSmall(new QLabel(QStringLiteral("screen is very small")))
 {
-    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_square.png")));
     setMinimumSize(200, 120);
     auto *tooSmall = static_cast<QLabel *>(m_tooSmall);
     tooSmall->setAlignment(Qt::AlignCenter);
@@ -51,6 +51,17 @@ void TillWindow::setScreen(QWidget *screen)
     m_screen = screen;
     m_stack->addWidget(screen);
     checkResolution();
+    updateTitle();
+}
+
+// Window lists and task bars name the program, and the store when one is open.
+void TillWindow::updateTitle()
+{
+    const auto &project = m_till.session.currentProject;
+    const QString program = QStringLiteral("Tillbook");
+    setWindowTitle(homePage() && project && !project->businessTitle.isEmpty()
+                       ? project->businessTitle + u" \u2014 " + program
+                       : program);
 }
 
 void TillWindow::showRoot()
@@ -67,23 +78,23 @@ void TillWindow::showRoot()
 
 void TillWindow::showHome()
 {
-    showHomeOn(QString());
+    showHomeAt({});
 }
 
-void TillWindow::showHomeOn(const QString &key)
+void TillWindow::showHomeAt(const HomePage::Place &place)
 {
     auto *home = new HomePage(m_till, m_version);
-    if (!key.isEmpty())
-        home->selectEntry(key);
+    if (!place.key.isEmpty())
+        home->restore(place);
     connect(home, &HomePage::loggedOut, this,
             [this] { QTimer::singleShot(0, this, &TillWindow::showRoot); });
-    // The whole home frame is rebuilt in the new language, on the page it showed.
+    // The whole home frame is rebuilt in the new language, on the page and menu it showed.
     connect(&m_till.session.languageController.currentLocale, &NotifierSignals::changed, home,
             [this, home] {
-                const QString shown = home->currentKey();
+                const HomePage::Place shown = home->place();
                 QTimer::singleShot(0, this, [this, shown] {
                     if (qobject_cast<HomePage *>(m_screen))
-                        showHomeOn(shown);
+                        showHomeAt(shown);
                 });
             });
     setScreen(home);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "home_page.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -10,7 +12,6 @@ namespace Tillbook {
 
 class AppContext;
 class Appearance;
-class HomePage;
 class LoginPage;
 class ToastNoticePresenter;
 
@@ -39,8 +40,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // A home page on the page `key` names (the dashboard when empty).
-    void showHomeOn(const QString &key);
+    // A home page at a place (the dashboard, menu collapsed, when new).
+    void showHomeAt(const HomePage::Place &place);
+    void updateTitle();
     void setScreen(QWidget *screen);
     void checkResolution();
 

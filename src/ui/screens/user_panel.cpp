@@ -2,7 +2,7 @@
 
 #include "alert_async_data.h"
 #include "app_context.h"
-#include "i18n/translate_text_menu.h"
+#include "i18n/app_localizations.h"
 #include "kit/theme.h"
 #include "screen_icons.h"
 #include "theme/app_colors.h"
@@ -23,16 +23,8 @@ QToolButton *panelButton(int height, QWidget *parent)
     button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Theme::setStyleRole(button, "kitRole", QStringLiteral("panelBox"));
     return button;
-}
-
-void paintBox(QToolButton *button, const ColorPair &background, const QColor &text)
-{
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none;"
-                                         " border-radius: 3px; padding: 0 10px; font-size: 14px; }"
-                                         "QToolButton:focus { border: 2px solid %3; }")
-                              .arg(Theme::cssColor(Theme::pick(background)), Theme::cssColor(text),
-                                   Theme::cssColor(Theme::pick(AppColors::accent()))));
 }
 
 } // namespace
@@ -75,41 +67,38 @@ UserPanel::UserPanel(AppContext &till, bool smallScreen, QWidget *parent)
     connect(m_language, &QToolButton::clicked, this, &UserPanel::openLanguageMenu);
 }
 
+// Icons, texts and states; their colours come from the theme when painted.
 void UserPanel::refresh()
 {
     const Session &session = m_till.session;
     const Translator &t = m_till.translator;
-    const QColor text = Theme::pick(AppColors::white());
+    const ColorPair text = AppColors::white();
 
     const bool waiting = session.isNewTicketAvailable.value();
     m_sync->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Sync, text));
     m_sync->setText(m_small ? QString() : t.trans(AppStrings::Sync));
     m_sync->setToolTip(t.trans(AppStrings::Sync));
     m_sync->setProperty("waiting", waiting);
-    paintBox(m_sync, waiting ? AppColors::greenColor() : AppColors::canvasColor1(), text);
+    Theme::setStyleRole(m_sync, "panelState", waiting ? u"waiting"_qs : QString());
 
     const bool connected = session.connected.value();
-    const QColor printerColor
-        = Theme::pick(connected ? AppColors::blueColor() : AppColors::redColor());
-    m_printer->setIcon(ScreenIcons::icon(
-        connected ? ScreenIcons::Shape::Printer : ScreenIcons::Shape::PrinterOff, printerColor));
+    m_printer->setIcon(
+        ScreenIcons::icon(connected ? ScreenIcons::Shape::Printer : ScreenIcons::Shape::PrinterOff,
+                          connected ? AppColors::blueColor() : AppColors::redColor()));
     m_printer->setText(
         m_small ? QString()
                 : (connected ? session.cablePrinterName : t.trans(AppStrings::Select_printer)));
     m_printer->setToolTip(connected ? session.cablePrinterName
                                     : t.trans(AppStrings::Select_printer));
-    paintBox(m_printer, AppColors::canvasColor1(),
-             connected ? Theme::pick(AppColors::blueColor()) : Theme::pick(AppColors::accent()));
+    Theme::setStyleRole(m_printer, "panelState", connected ? u"printerOn"_qs : u"printerOff"_qs);
 
     const bool dark = session.isDark.value();
     m_theme->setIcon(
         ScreenIcons::icon(dark ? ScreenIcons::Shape::Sun : ScreenIcons::Shape::Moon, text));
-    paintBox(m_theme, AppColors::canvasColor1(), text);
 
     const QString code = session.languageController.currentLocale.value();
     m_language->setIcon(QIcon(u":/assets/images/" + code + u".png"));
-    m_language->setToolTip(translateTextMenu(code, t));
-    paintBox(m_language, AppColors::canvasColor1(), text);
+    m_language->setToolTip(AppLocalizations::ownName(code));
 }
 
 QMenu *UserPanel::buildLanguageMenu()
@@ -121,7 +110,7 @@ QMenu *UserPanel::buildLanguageMenu()
     for (const char *code : {"en", "ar", "fr", "es"}) {
         const QString language = QString::fromLatin1(code);
         QAction *action = menu->addAction(QIcon(u":/assets/images/" + language + u".png"),
-                                          translateTextMenu(language, m_till.translator));
+                                          AppLocalizations::ownName(language));
         action->setData(language);
         connect(action, &QAction::triggered, this, [this, language] {
             m_till.preferences.saveLanguage(language);

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void loginDataWithoutKeyring();
     void brokenFileMovedAside();
     void writeFailureReported();
+    void unreadableFileNeverWritten_data();
+    void unreadableFileNeverWritten();
     void crashWhileSavingLeavesWholeFile();
 
 private:
@@ -329,6 +332,64 @@ void TestPreferences::writeFailureReported()
     QVERIFY(!store.setBool(PreferenceKeys::theme, false));
     QVERIFY(!store.lastError().isEmpty());
     QCOMPARE(store.getBool(PreferenceKeys::theme), false); // memory still has it
+}
+
+void TestPreferences::unreadableFileNeverWritten_data()
+{
+    // The preferences path is a link, so that the failure comes from the file layer itself
+    // (tests may run as root, whom file modes do not stop) and a write would replace the link.
+    QTest::addColumn<QString>("target");
+    // Reading a process's memory at offset 0 fails with an I/O error.
+    QTest::newRow("read fails") << QStringLiteral("/proc/self/mem");
+    QTest::newRow("cannot be opened") << QStringLiteral("folder");
+}
+
+void TestPreferences::unreadableFileNeverWritten()
+{
+    QFETCH(QString, target);
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/mem")))
+        QSKIP("needs symbolic links and /proc");
+    if (!target.startsWith(QLatin1Char('/'))) {
+        QVERIFY(QDir(m_dir->path()).mkdir(target));
+        target = m_dir->filePath(target);
+    }
+    QVERIFY(QFile::link(target, path()));
+    const auto entries = [this] {
+        return QDir(m_dir->path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const QStringList entriesBefore = entries();
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("cannot read the preferences file")));
+    PreferencesStore store(path());
+    QVERIFY(store.readFailed());
+    QVERIFY(!store.readError().isEmpty());
+    QVERIFY(store.movedAsidePath().isEmpty());
+
+    // Every kind of write is refused and says why; the values live on in memory.
+    QVERIFY(!store.setString(PreferenceKeys::language, QStringLiteral("fr")));
+    QVERIFY2(store.lastError().contains(QStringLiteral("could not be read")),
+             qPrintable(store.lastError()));
+    QCOMPARE(store.getString(PreferenceKeys::language), QStringLiteral("fr"));
+    {
+        PreferencesStore::Batch batch(store);
+        QVERIFY(store.setBool(PreferenceKeys::theme, false));
+        QVERIFY(!batch.commit());
+    }
+    QCOMPARE(store.getBool(PreferenceKeys::theme), false);
+    Session session;
+    MemoryCredentialStore credentials;
+    AppPreferences preferences(store, credentials, session);
+    QVERIFY(!preferences.addFailedTicket(QStringLiteral("box"), QStringLiteral("T-1")));
+    QCOMPARE(preferences.failedTicketIds(QStringLiteral("box")),
+             QStringList {QStringLiteral("T-1")});
+
+    // The file is exactly as it was: still the link, to the same place, and nothing beside it.
+    const QFileInfo file(path());
+    QVERIFY(file.isSymLink());
+    QCOMPARE(file.symLinkTarget(), target);
+    QCOMPARE(entries(), entriesBefore);
 }
 
 void TestPreferences::crashWhileSavingLeavesWholeFile()

@@ -13,6 +13,7 @@ using namespace Tillbook::ReceiptTest;
 
 Q_DECLARE_METATYPE(Tillbook::TicketPaperSetting)
 Q_DECLARE_METATYPE(Tillbook::TicketImageType)
+Q_DECLARE_METATYPE(Tillbook::OtherDataItem)
 
 namespace {
 
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void numberTexts_data();
     void numberTexts();
     void extraLines();
+    void controlCharactersNeverReachThePrinter_data();
+    void controlCharactersNeverReachThePrinter();
     void textEncoding_data();
     void textEncoding();
     void dateInLocalTime();
@@ -240,8 +243,9 @@ void TestReceiptBuilder::titles_data()
     QTest::newRow("no-break space removed, not a space")
         << QStringLiteral("1\u00a0kg") << QStringLiteral("1kg");
     // Printer commands hidden in a title never reach the printer.
-    QTest::newRow("control characters dropped")
-        << QStringLiteral("Tea\x1b" "p\x00\x19\x7f bag") << QStringLiteral("Teap bag");
+    QTest::newRow("control characters dropped") << QStringLiteral("Tea\x1b"
+                                                                  "p\x00\x19\x7f bag")
+                                                << QStringLiteral("Teap bag");
 }
 
 void TestReceiptBuilder::titles()
@@ -311,6 +315,58 @@ void TestReceiptBuilder::extraLines()
     QVERIFY2(bytes.contains(expected), qPrintable(dumpOnFailure(bytes)));
 }
 
+void TestReceiptBuilder::controlCharactersNeverReachThePrinter_data()
+{
+    QTest::addColumn<QString>("ticketId");
+    QTest::addColumn<OtherDataItem>("extraLine");
+    QTest::addColumn<QString>("cleanTicketId");
+    QTest::addColumn<OtherDataItem>("cleanExtraLine");
+    const OtherDataItem plainLine {QStringLiteral("Tel"), QStringLiteral("0522")};
+    // ESC p 0 25 250 opens the cash drawer; GS V 0 cuts; DLE DC4 is a real-time command.
+    QTest::newRow("drawer kick in the ticket id")
+        << QStringLiteral("T-1\x1b"
+                          "p\x00\x19\u00fa")
+        << plainLine << QStringLiteral("T-1p\u00fa") << plainLine;
+    QTest::newRow("cut in an extra line's value")
+        << QStringLiteral("T-1")
+        << OtherDataItem {QStringLiteral("Tel"),
+                          QStringLiteral("05\x1d"
+                                         "V0"
+                                         "22")}
+        << QStringLiteral("T-1") << OtherDataItem {QStringLiteral("Tel"), QStringLiteral("05V022")};
+    QTest::newRow("reset and real-time command in an extra line's key")
+        << QStringLiteral("T-1")
+        << OtherDataItem {QStringLiteral("\x1b@T\x10\x14\x01\x01"
+                                         "el"),
+                          QStringLiteral("0522")}
+        << QStringLiteral("T-1") << OtherDataItem {QStringLiteral("@Tel"), QStringLiteral("0522")};
+    QTest::newRow("line break in the ticket id")
+        << QStringLiteral("T-\n1") << plainLine << QStringLiteral("T- 1") << plainLine;
+}
+
+void TestReceiptBuilder::controlCharactersNeverReachThePrinter()
+{
+    QFETCH(QString, ticketId);
+    QFETCH(OtherDataItem, extraLine);
+    QFETCH(QString, cleanTicketId);
+    QFETCH(OtherDataItem, cleanExtraLine);
+    const auto receipt = [](const QString &id, const OtherDataItem &line) {
+        Ticket ticket = ticketWith({ticketItem(QStringLiteral("Tea"), 1, 2)}, 2);
+        ticket.id = id;
+        TicketPaperSetting setting = paper(TicketSize::mm80);
+        setting.otherData = {line};
+        return build(ticket, setting);
+    };
+    const QByteArray bytes = receipt(ticketId, extraLine);
+    QVERIFY(!bytes.isEmpty());
+    // Byte for byte the receipt of the same texts without their control characters: no
+    // command was added, and each text part is the printable rest.
+    QCOMPARE(bytes.toHex(' '), receipt(cleanTicketId, cleanExtraLine).toHex(' '));
+    const QStringList texts = printedTexts(bytes);
+    QVERIFY(texts.contains(QStringLiteral("#ID : ") + cleanTicketId));
+    QVERIFY(texts.contains(cleanExtraLine.key + QStringLiteral(" : ") + cleanExtraLine.value));
+}
+
 void TestReceiptBuilder::textEncoding_data()
 {
     QTest::addColumn<QString>("text");
@@ -322,6 +378,12 @@ void TestReceiptBuilder::textEncoding_data()
     QTest::newRow("Arabic letter") << QStringLiteral("Tel م") << false << QByteArray();
     QTest::newRow("outside the basic plane")
         << QStringLiteral("ok \U0001F600") << false << QByteArray();
+    QTest::newRow("printer commands dropped") << QStringLiteral("T-1\x1b"
+                                                                "p\x00\x19\u00fa\x1d"
+                                                                "V0\x10\x14\x7f\u0085x")
+                                              << true << QByteArray("T-1p\xfaV0 x");
+    QTest::newRow("tabs and line breaks print as spaces")
+        << QStringLiteral("a\tb\r\nc") << true << QByteArray("a b  c");
 }
 
 void TestReceiptBuilder::textEncoding()
@@ -469,6 +531,15 @@ void TestReceiptBuilder::failures_data()
                             {QStringLiteral("Shop"), QStringLiteral("Hanout م")}};
     QTest::newRow("extra line with an Arabic letter")
         << arabicLine << tinySignaturePng() << QStringLiteral("U+0645");
+
+    // Refused before it is decoded: its raster would take far more than a receipt.
+    TicketPaperSetting wideLogo = paper(TicketSize::mm58);
+    wideLogo.logoImageIsActive = true;
+    QImage wide(373, 1, QImage::Format_Mono);
+    wide.fill(0);
+    wideLogo.logoImageBytes = imageFile(wide, "PNG");
+    QTest::newRow("logo wider than the paper")
+        << wideLogo << tinySignaturePng() << QStringLiteral("logo image does not fit");
 
     QTest::newRow("undecodable signature")
         << paper(TicketSize::mm58) << QByteArray("GIF89a") << QStringLiteral("signature");

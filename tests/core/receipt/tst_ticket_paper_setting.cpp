@@ -1,6 +1,7 @@
 #include "prefs/preference_keys.h"
 #include "prefs/preferences_store.h"
 #include "receipt/ticket_paper_setting.h"
+#include "receipt_test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 using namespace Tillbook;
 
 Q_DECLARE_METATYPE(Tillbook::TicketPaperSetting)
+Q_DECLARE_METATYPE(Tillbook::TicketSize)
 
 namespace {
 
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void printsTicketOfTotal();
     void mimeTypeFromFileName_data();
     void mimeTypeFromFileName();
+    void unfitImagesRefusedAtLoad_data();
+    void unfitImagesRefusedAtLoad();
 };
 
 void TestTicketPaperSetting::firstRunDefaults()
@@ -112,6 +116,9 @@ void TestTicketPaperSetting::reading_data()
     QTest::newRow("price as integer") << QStringLiteral(R"({"price":30})") << withPrice(30);
     QTest::newRow("price as real") << QStringLiteral(R"({"price":99.99})") << withPrice(99.99);
     QTest::newRow("price as bool") << QStringLiteral(R"({"price":true})") << withPrice(0);
+    // Lenient, yet never a number that is not finite.
+    QTest::newRow("price text NaN") << QStringLiteral(R"({"price":"NaN"})") << withPrice(0);
+    QTest::newRow("price text inf") << QStringLiteral(R"({"price":"-inf"})") << withPrice(0);
 
     TicketPaperSetting flags = defaults;
     flags.printingIsEnabled = false;
@@ -312,6 +319,75 @@ void TestTicketPaperSetting::mimeTypeFromFileName()
     QFETCH(QString, fileName);
     QFETCH(QString, mimeType);
     QCOMPARE(imageMimeTypeForFileName(fileName), mimeType);
+}
+
+void TestTicketPaperSetting::unfitImagesRefusedAtLoad_data()
+{
+    QTest::addColumn<TicketSize>("paper");
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("reasonPart"); // empty: the picture is kept
+
+    // One bit per pixel keeps even the huge picture small in memory and on disk.
+    const auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.fill(0);
+        return ReceiptTest::imageFile(image, "PNG");
+    };
+    // Only the header of a GIF says how large it is: the picture is never decoded.
+    const auto gifHeader = [](int width, int height) {
+        return ReceiptTest::gifFile(width, height, {qRgb(0, 0, 0)}, {0});
+    };
+    QTest::newRow("8000 x 4000 on 80 mm")
+        << TicketSize::mm80 << png(8000, 4000) << QStringLiteral("8000 x 4000 pixels");
+    QTest::newRow("header claims 60000 x 60000")
+        << TicketSize::mm80 << gifHeader(60000, 60000) << QStringLiteral("60000 x 60000");
+    QTest::newRow("one dot wider than 80 mm")
+        << TicketSize::mm80 << png(559, 10) << QStringLiteral("at most 558");
+    QTest::newRow("as wide as 80 mm") << TicketSize::mm80 << png(558, 10) << QString();
+    QTest::newRow("one dot wider than 58 mm")
+        << TicketSize::mm58 << png(373, 10) << QStringLiteral("at most 372");
+    QTest::newRow("as wide as 58 mm") << TicketSize::mm58 << png(372, 10) << QString();
+    QTest::newRow("too tall") << TicketSize::mm80 << png(300, maximumReceiptImageHeight + 1)
+                              << QStringLiteral("300 x 2001");
+    QTest::newRow("tallest taken")
+        << TicketSize::mm80 << png(300, maximumReceiptImageHeight) << QString();
+    QTest::newRow("file too large")
+        << TicketSize::mm80 << png(10, 10) + QByteArray(maximumReceiptImageFileBytes, '\0')
+        << QStringLiteral("bytes");
+}
+
+void TestTicketPaperSetting::unfitImagesRefusedAtLoad()
+{
+    QFETCH(TicketSize, paper);
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, reasonPart);
+    TicketPaperSetting setting = fullSetting();
+    setting.ticketSize = paper;
+    setting.storeNameImageBytes = picture;
+    setting.storeNameImageExtension = QStringLiteral("image/png");
+
+    QTemporaryDir folder;
+    PreferencesStore store(folder.filePath(QStringLiteral("preferences.json")));
+    TicketPaperSetting programWide;
+    QVERIFY(TicketPaperSettingPrefs::save(setting, store, programWide));
+    QList<RefusedReceiptImage> refused;
+    const Expected<TicketPaperSetting> loaded = TicketPaperSettingPrefs::load(store, &refused);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+
+    TicketPaperSetting expected = setting;
+    if (reasonPart.isEmpty()) {
+        QVERIFY(refused.isEmpty());
+    } else {
+        // Only the picture goes; its slot is off; everything else stands.
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().slot, TicketImageType::storeName);
+        QVERIFY2(refused.first().reason.contains(reasonPart), qPrintable(refused.first().reason));
+        expected.storeNameImageIsActive = false;
+        expected.storeNameImageBytes.reset();
+        expected.storeNameImageExtension.reset();
+    }
+    QCOMPARE(*loaded, expected);
+    QCOMPARE(receiptImageProblem(picture, paper).has_value(), !reasonPart.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTicketPaperSetting)

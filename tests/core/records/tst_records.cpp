@@ -95,6 +95,8 @@ private Q_SLOTS:
     void ticketDefaultsAndNumbers();
     void ticketFailures_data();
     void ticketFailures();
+    void recordNumbers_data();
+    void recordNumbers();
 
     void projectMapForm();
     void projectCurrency_data();
@@ -177,6 +179,12 @@ void TestRecords::toDoubleRules_data()
     QTest::newRow("text 7.5") << QVariant(QStringLiteral("7.5")) << 7.5;
     QTest::newRow("text abc") << QVariant(QStringLiteral("abc")) << 0.0;
     QTest::newRow("bool") << QVariant(true) << 0.0;
+    QTest::newRow("text 12abc") << QVariant(QStringLiteral("12abc")) << 0.0;
+    // Lenient, yet never a number that is not finite.
+    QTest::newRow("text NaN") << QVariant(QStringLiteral("NaN")) << 0.0;
+    QTest::newRow("text -inf") << QVariant(QStringLiteral("-inf")) << 0.0;
+    QTest::newRow("real NaN") << QVariant(qQNaN()) << 0.0;
+    QTest::newRow("real infinity") << QVariant(qInf()) << 0.0;
 }
 
 void TestRecords::toDoubleRules()
@@ -235,7 +243,7 @@ void TestRecords::productLenientNumbers()
     QVariantMap map = productMap();
     map.insert(QStringLiteral("buyPrice"), 12);
     map.insert(QStringLiteral("sellPrice"), QStringLiteral("7.5"));
-    map.insert(QStringLiteral("stock"), QStringLiteral("abc"));
+    map.insert(QStringLiteral("stock"), QVariant::fromValue(nullptr));
     auto product = Product::fromMap(map);
     QVERIFY(product);
     QCOMPARE(product->buyPrice, 12.0);
@@ -341,6 +349,97 @@ void TestRecords::ticketDefaultsAndNumbers()
 
     ticket = Ticket::fromMap(with(ticketMap(), QStringLiteral("isDeleted"), true));
     QVERIFY(ticket && ticket->isDeleted);
+}
+
+void TestRecords::recordNumbers_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("expected");
+
+    const QList<std::pair<const char *, QVariant>> refused = {
+        {"text NaN", QStringLiteral("NaN")},
+        {"text inf", QStringLiteral("inf")},
+        {"text -Infinity", QStringLiteral("-Infinity")},
+        {"real NaN", qQNaN()},
+        {"real infinity", -qInf()},
+        {"true", true},
+        {"list", QVariantList {1.0}},
+        {"map", QVariantMap {{QStringLiteral("value"), 1.0}}},
+        {"text 12abc", QStringLiteral("12abc")},
+        {"text abc", QStringLiteral("abc")},
+        {"empty text", QString()},
+    };
+    // Numbers kept as text by other writers still read.
+    const QList<std::tuple<const char *, QVariant, double>> accepted = {
+        {"real", 12.5, 12.5},
+        {"integer", qint64(30), 30.0},
+        {"text 12.5", QStringLiteral("12.5"), 12.5},
+        {"text with spaces", QStringLiteral(" -0.5 "), -0.5},
+        {"text with exponent", QStringLiteral("1e3"), 1000.0},
+        {"null", QVariant::fromValue(nullptr), 0.0},
+    };
+    const QList<std::pair<const char *, const char *>> fields = {
+        {"Product", "buyPrice"},    {"Product", "sellPrice"},  {"Product", "stock"},
+        {"Ticket", "totalPrice"},   {"Ticket", "totalProfit"}, {"TicketItem", "unitPrice"},
+        {"TicketItem", "quantity"},
+    };
+    for (const auto &[record, key] : fields) {
+        for (const auto &[name, value] : refused)
+            QTest::addRow("%s %s: %s", record, key, name)
+                << QString::fromLatin1(record) << QString::fromLatin1(key) << value << false << 0.0;
+        for (const auto &[name, value, expected] : accepted)
+            QTest::addRow("%s %s: %s", record, key, name)
+                << QString::fromLatin1(record) << QString::fromLatin1(key) << value << true
+                << expected;
+    }
+}
+
+void TestRecords::recordNumbers()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    QFETCH(double, expected);
+    QString error;
+    std::optional<double> read;
+    if (record == QStringLiteral("Product")) {
+        if (const auto product = Product::fromMap(with(productMap(), key, value), &error)) {
+            const QHash<QString, double> numbers
+                = {{QStringLiteral("buyPrice"), product->buyPrice},
+                   {QStringLiteral("sellPrice"), product->sellPrice},
+                   {QStringLiteral("stock"), product->stock.value_or(-1)}};
+            read = numbers.value(key);
+        }
+    } else {
+        QVariantMap line = lineMap(5.0, 2.0);
+        QVariantMap map = ticketMap();
+        if (record == QStringLiteral("TicketItem"))
+            map.insert(QStringLiteral("items"), QVariantList {with(line, key, value)});
+        else
+            map.insert(key, value);
+        if (const auto ticket = Ticket::fromMap(map, &error)) {
+            const TicketItem &item = ticket->items.first();
+            const QHash<QString, double> numbers
+                = {{QStringLiteral("totalPrice"), ticket->totalPrice},
+                   {QStringLiteral("totalProfit"), ticket->totalProfit},
+                   {QStringLiteral("unitPrice"), item.unitPrice},
+                   {QStringLiteral("quantity"), item.quantity}};
+            read = numbers.value(key);
+        }
+    }
+    QCOMPARE(read.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(*read, expected);
+    } else {
+        // The whole record is refused, naming its field.
+        QVERIFY2(error.contains(QLatin1Char('"') + key + QLatin1Char('"'))
+                     && error.contains(QStringLiteral("finite number")),
+                 qPrintable(error));
+    }
 }
 
 void TestRecords::ticketFailures_data()

@@ -5,6 +5,7 @@
 #include "session/session.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Tillbook;
@@ -57,6 +58,8 @@ public:
     Result add(const QString &ticketId, bool showPending) override
     {
         m_log.add(u"queue " + ticketId + (showPending ? u" shown" : u""));
+        if (failAdd)
+            return Result::error(QStringLiteral("preferences not written"));
         ids.append(ticketId);
         return Result::success({});
     }
@@ -73,6 +76,7 @@ public:
     }
     QStringList ids;
     bool pendingShown = false;
+    bool failAdd = false;
 
 private:
     Log &m_log;
@@ -167,9 +171,12 @@ private Q_SLOTS:
     void storedFirstThenUploaded();
     void failedUploadStaysQueued();
     void failedStoreIsTold();
+    void failedQueueingIsTold_data();
+    void failedQueueingIsTold();
     void cashierGetsNoLowStockNotice();
     void basketMayBeEmptiedAtOnce();
     void ticketsStartedBackToBackKeepTheirOwnIds();
+    void tillsSellingInOneMillisecondMakeTwoIds();
 
 private:
     std::optional<Ticket> run(bool isSale)
@@ -241,7 +248,7 @@ void TestTicketCreation::linesAndTotals()
 
     const auto ticket = run(isSale);
     QVERIFY(ticket);
-    QCOMPARE(ticket->id, QStringLiteral("T-1714557600123"));
+    QCOMPARE(ticket->id, u"T-1714557600123-" + m_creation->tillMark());
     QCOMPARE(ticket->operationType, isSale ? OperationType::sell : OperationType::buy);
     QCOMPARE(ticket->items.size(), 3);
     QCOMPARE(ticket->items[0].productId, QStringLiteral("Z")); // most recently added first
@@ -330,6 +337,36 @@ void TestTicketCreation::failedStoreIsTold()
     QVERIFY(joined.contains(QStringLiteral("upload")));
 }
 
+void TestTicketCreation::failedQueueingIsTold_data()
+{
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("upload then fails") << false;
+    QTest::newRow("upload then succeeds") << true;
+}
+
+void TestTicketCreation::failedQueueingIsTold()
+{
+    QFETCH(bool, uploaded);
+    m_upload->succeed = uploaded;
+    m_queue->failAdd = true;
+    m_session->currentMembership->isAdmin = false; // no low-stock notice in the way
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), true);
+    const auto ticket = run(true);
+    // The sale is on disk: it is made, uploaded and printed all the same.
+    QVERIFY(ticket);
+    QCOMPARE(m_archive->stored.size(), 1);
+    const QString joined = m_log->events.join(u'|');
+    QVERIFY(joined.contains(u"upload " + ticket->id));
+    QVERIFY(joined.contains(u"print " + ticket->id));
+    // Told like a failed store: a later retry cannot be counted on.
+    QCOMPARE(m_notices->shown.size(), 1);
+    const Notice &notice = m_notices->shown.first();
+    QCOMPARE(notice.title, m_translator->trans(AppStrings::Error));
+    QCOMPARE(notice.background, AppColors::redColor());
+    QVERIFY2(notice.message.contains(QStringLiteral("preferences not written")),
+             qPrintable(notice.message));
+}
+
 void TestTicketCreation::cashierGetsNoLowStockNotice()
 {
     m_session->currentMembership->isAdmin = false;
@@ -364,12 +401,36 @@ void TestTicketCreation::ticketsStartedBackToBackKeepTheirOwnIds()
     const auto one = QCoro::waitFor(first);
     const auto two = QCoro::waitFor(second);
     QVERIFY(one && two);
-    QCOMPARE(one->id, QStringLiteral("T-1714557600123"));
-    QCOMPARE(two->id, QStringLiteral("T-1714557600124"));
+    QCOMPARE(one->id, u"T-1714557600123-" + m_creation->tillMark());
+    QCOMPARE(two->id, u"T-1714557600124-" + m_creation->tillMark());
     QCOMPARE(one->items.first().productId, QStringLiteral("P"));
     QCOMPARE(two->items.first().productId, QStringLiteral("Q"));
     QCOMPARE(m_archive->stored.size(), 2);
     QCOMPARE(generateIdTicket(1714557600123), QStringLiteral("T-1714557600123"));
+}
+
+void TestTicketCreation::tillsSellingInOneMillisecondMakeTwoIds()
+{
+    // A mark is drawn at random: another till may draw the same one, once in a million.
+    std::unique_ptr<TicketCreation> otherTill;
+    for (int attempt = 0;
+         attempt < 3 && (!otherTill || otherTill->tillMark() == m_creation->tillMark()); ++attempt)
+        otherTill = std::make_unique<TicketCreation>(
+            *m_session, *m_clock, *m_translator,
+            TicketCreation::Services {*m_ranking, *m_upload, *m_queue, *m_archive, *m_printing,
+                                      *m_notices});
+    QVERIFY(otherTill->tillMark() != m_creation->tillMark());
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), true);
+    const auto here = run(true);
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), true);
+    auto elsewhere = otherTill->upTicket(true);
+    const auto there = QCoro::waitFor(elsewhere);
+    QVERIFY(here && there);
+    QVERIFY(here->id != there->id);
+    // The prefix readers rely on stays: "T-" and the milliseconds, then the mark.
+    static const QRegularExpression form(QStringLiteral("^T-1714557600123-[0-9a-z]{4}$"));
+    QVERIFY2(form.match(here->id).hasMatch(), qPrintable(here->id));
+    QVERIFY2(form.match(there->id).hasMatch(), qPrintable(there->id));
 }
 
 QTEST_GUILESS_MAIN(TestTicketCreation)

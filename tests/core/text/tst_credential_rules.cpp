@@ -66,6 +66,8 @@ private Q_SLOTS:
         row("empty confirmation", {"a@b.co", "", good, good}, 2,
             AppStrings::emailConfirmationIsRequired);
         row("badly formed", {"a@b", "a@b", good, good}, 3, AppStrings::InvalidEmail);
+        row("no-break space inside", {"a\u00A0b@c.co", "a\u00A0b@c.co", good, good}, 3,
+            AppStrings::InvalidEmail);
         row("confirmation differs in case", {"a@b.co", "A@b.co", good, good}, 4,
             AppStrings::emailsDoNotMatch);
         row("empty password", {"a@b.co", "a@b.co", "", ""}, 5, AppStrings::passwordIsRequired);
@@ -106,6 +108,44 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << 1;
         QTest::newRow("no dot after the at sign") << u"a@b"_qs << 3;
         QTest::newRow("good") << u"a@b.shopping"_qs << 0;
+        QTest::newRow("zero-width space inside") << u"a\u200B@b.shopping"_qs << 3;
+    }
+
+    // Addresses that look alike are one address, or refused.
+    void accountEmails_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken"); // empty: refused
+        QTest::newRow("plain, blanks around") << u" a@b.co\t"_qs << u"a@b.co"_qs;
+        QTest::newRow("decomposed accent") << u"e\u0301lise@b.co"_qs << u"\u00E9lise@b.co"_qs;
+        QTest::newRow("composed accent") << u"\u00E9lise@b.co"_qs << u"\u00E9lise@b.co"_qs;
+        QTest::newRow("letter case kept") << u"Shop@B.co"_qs << u"Shop@B.co"_qs;
+        QTest::newRow("zero-width space") << u"a\u200B@b.co"_qs << QString();
+        QTest::newRow("zero-width joiner") << u"a@b\u200D.co"_qs << QString();
+        QTest::newRow("word joiner") << u"a\u2060@b.co"_qs << QString();
+        QTest::newRow("byte order mark first") << u"\uFEFFa@b.co"_qs << QString();
+        QTest::newRow("right-to-left mark") << u"a@b.co\u200F"_qs << QString();
+        QTest::newRow("soft hyphen") << u"sh\u00ADop@b.co"_qs << QString();
+        QTest::newRow("no-break space") << u"a\u00A0b@b.co"_qs << QString();
+        QTest::newRow("narrow no-break space") << u"a\u202F@b.co"_qs << QString();
+        QTest::newRow("ideographic space") << u"a\u3000b@b.co"_qs << QString();
+        QTest::newRow("plain space") << u"a b@b.co"_qs << QString();
+        QTest::newRow("Hangul filler") << u"a\u3164@b.co"_qs << QString();
+        QTest::newRow("grapheme joiner") << u"a\u034F@b.co"_qs << QString();
+        QTest::newRow("control") << u"a\u0007@b.co"_qs << QString();
+    }
+
+    void accountEmails()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        const auto email = accountEmail(typed);
+        QCOMPARE(email.value_or(QString()), taken);
+        if (taken.isEmpty()) {
+            // The form rules refuse it too, before anything is sent.
+            QCOMPARE(validateEmails(typed, m_translator).code, 3);
+            QVERIFY(!checkSignInForm(typed, u"Shop@12345"_qs, m_translator).ok());
+        }
     }
 
     void resetRule()
