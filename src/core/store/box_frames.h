@@ -94,7 +94,7 @@ qsizetype keySize(QByteArrayView bytes);
 void finishFrame(QByteArray &buffer, qsizetype frameStart);
 bool checksumMatches(const char *frame, quint32 length);
 // The sound frame (see scan) at `offset` of `data`, or nothing.
-std::optional<RawFrame> frameAt(QByteArrayView data, qint64 offset);
+inline std::optional<RawFrame> frameAt(QByteArrayView data, qint64 offset);
 
 template<typename WriteValue>
 std::optional<quint32> append(QByteArray &buffer, const BoxKey &key, WriteValue writeValue)
@@ -118,11 +118,12 @@ inline std::optional<RawFrame> frameAt(QByteArrayView data, qint64 offset)
         return std::nullopt;
     const char *frame = data.data() + offset;
     const quint32 length = qFromLittleEndian<quint32>(frame);
-    if (length < minimumLength || length > quint64(left) || !checksumMatches(frame, length))
+    if (length < minimumLength || length > quint64(left))
         return std::nullopt;
+    // The key first: it rules out most stray bytes without reading the whole length.
     const QByteArrayView content(frame + 4, length - 8);
     const qsizetype keyLength = keySize(content);
-    if (keyLength == 0)
+    if (keyLength == 0 || !checksumMatches(frame, length))
         return std::nullopt;
     return RawFrame {offset, length, content.first(keyLength), content.sliced(keyLength)};
 }
