@@ -45,6 +45,8 @@ AppContext::Paths AppContext::Paths::standard()
     paths.boxesFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     paths.preferencesFile = PreferencesStore::defaultFilePath();
     paths.deploymentFile = DeploymentConfig::defaultPath();
+    paths.cacheFolder
+        = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/pictures";
     return paths;
 }
 
@@ -56,6 +58,7 @@ AppContext::Paths AppContext::Paths::inFolder(const QString &folder)
     paths.boxesFolder = root.filePath(QStringLiteral("documents"));
     paths.preferencesFile = root.filePath(QStringLiteral("config/preferences.json"));
     paths.deploymentFile = root.filePath(QStringLiteral("config/deployment.json"));
+    paths.cacheFolder = root.filePath(QStringLiteral("cache/pictures"));
     return paths;
 }
 
@@ -150,6 +153,7 @@ AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const C
     , ticketArchive(tickets, translator)
     , ticketCreation(session, clock, translator,
                      {ranking, ticketUpload, failedTickets, ticketArchive, *printers, notices})
+    , pictureLoader(paths.cacheFolder)
 { }
 
 AppContext::~AppContext() = default;

@@ -9,6 +9,7 @@
 #include "fire_base_manager.h"
 #include "i18n/translator.h"
 #include "login_flow.h"
+#include "picture_loader.h"
 #include "prefs/app_preferences.h"
 #include "prefs/preferences_store.h"
 #include "printer_management.h"
@@ -57,6 +58,7 @@ public:
         QString boxesFolder; // the project boxes: the user's documents folder
         QString preferencesFile;
         QString deploymentFile;
+        QString cacheFolder; // pictures downloaded for the views, kept across runs
 
         static Paths standard();
         // Everything under one folder: a till of its own, for tests and screenshot runs.
@@ -104,6 +106,8 @@ public:
     CloudTicketUpload ticketUpload;
     StoreTicketArchive ticketArchive;
     TicketCreation ticketCreation;
+    // Product pictures for every view.
+    PictureLoader pictureLoader;
 
 private:
     AppContext(const Paths &paths, CredentialStore &credentials, const Clock &clock,
