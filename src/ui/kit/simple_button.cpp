@@ -60,7 +60,9 @@ void SimpleButton::paintEvent(QPaintEvent *)
     if (!icon().isNull()) {
         // The icon leads the label in the reading direction; the two are centred together.
         const QSize iconArea = iconSize();
-        const int labelWidth = painter.fontMetrics().horizontalAdvance(QPushButton::text());
+        // Rounded up with a pixel to spare, or the label would be elided where it fits.
+        const int labelWidth
+            = qCeil(QFontMetricsF(font()).horizontalAdvance(QPushButton::text())) + 2;
         const int group = std::min(textArea.width(), iconArea.width() + iconGap + labelWidth);
         QRect iconRect(QPoint(), iconArea);
         iconRect.moveCenter(rect().center());
