@@ -1,7 +1,6 @@
 #include "picture_loader.h"
 #include "picture_server.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QSignalSpy>
@@ -24,15 +23,6 @@ PictureSource::Picture settled(PictureLoader &loader, const QString &address, co
         picture = loader.picture(address, size);
     }
     return picture;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 } // namespace
@@ -67,10 +57,7 @@ void TestPictureLoader::init()
 
 QString TestPictureLoader::writeFile(const QString &name, const QByteArray &bytes)
 {
-    QFile file(m_folder->filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return QUrl::fromLocalFile(file.fileName()).toString();
+    return writeFileAddress(m_folder->filePath(name), bytes);
 }
 
 void TestPictureLoader::localAddresses_data()
@@ -85,18 +72,18 @@ void TestPictureLoader::localAddresses_data()
     wide.fill(Qt::red);
     QImage tall(90, 300, QImage::Format_ARGB32);
     tall.fill(QColor(0, 128, 0, 100));
-    QTest::newRow("jpeg fits the width")
-        << encoded(wide, "JPG") << QSize(100, 100) << int(Status::Ready) << QSize(100, 50) << false;
-    QTest::newRow("png keeps transparency")
-        << encoded(tall, "PNG") << QSize(120, 120) << int(Status::Ready) << QSize(36, 120) << true;
-    QTest::newRow("small picture grows to fit") << encoded(wide, "PNG") << QSize(1200, 1200)
+    QTest::newRow("jpeg fits the width") << encodedPicture(wide, "JPG") << QSize(100, 100)
+                                         << int(Status::Ready) << QSize(100, 50) << false;
+    QTest::newRow("png keeps transparency") << encodedPicture(tall, "PNG") << QSize(120, 120)
+                                            << int(Status::Ready) << QSize(36, 120) << true;
+    QTest::newRow("small picture grows to fit") << encodedPicture(wide, "PNG") << QSize(1200, 1200)
                                                 << int(Status::Ready) << QSize(1200, 600) << false;
     QTest::newRow("huge size is capped")
-        << encoded(wide, "PNG") << QSize(5000, 5000) << int(Status::Ready)
+        << encodedPicture(wide, "PNG") << QSize(5000, 5000) << int(Status::Ready)
         << QSize(PictureLoader::largestSide, PictureLoader::largestSide / 2) << false;
     QTest::newRow("text is no picture") << QByteArray("<html>moved</html>") << QSize(100, 100)
                                         << int(Status::Failed) << QSize(0, 0) << false;
-    QTest::newRow("cut short") << encoded(wide, "PNG").left(60) << QSize(100, 100)
+    QTest::newRow("cut short") << encodedPicture(wide, "PNG").left(60) << QSize(100, 100)
                                << int(Status::Failed) << QSize(0, 0) << false;
     QTest::newRow("empty file") << QByteArray() << QSize(100, 100) << int(Status::Failed)
                                 << QSize(0, 0) << false;

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+class QImage;
 class QTcpSocket;
 
 namespace Tillbook {
@@ -48,7 +49,11 @@ private:
     QList<QPointer<QTcpSocket>> m_hanging;
 };
 
-// The bytes of a PNG picture of one colour, for serving or writing to disk.
+// A picture encoded in a format ("PNG", "JPG"...), for serving or writing to disk.
+QByteArray encodedPicture(const QImage &image, const char *format);
+// The bytes of a PNG picture of one colour.
 QByteArray pngBytes(const QSize &size, const QColor &color);
+// Writes the bytes to the file and returns its `file:` address; empty when it cannot.
+QString writeFileAddress(const QString &filePath, const QByteArray &bytes);
 
 } // namespace Tillbook

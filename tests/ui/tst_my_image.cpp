@@ -96,10 +96,7 @@ void TestMyImage::cleanup()
 
 QString TestMyImage::writePicture(const QString &name, const QByteArray &bytes)
 {
-    QFile file(m_folder->filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return QUrl::fromLocalFile(file.fileName()).toString();
+    return writeFileAddress(m_folder->filePath(name), bytes);
 }
 
 void TestMyImage::showsAPictureFile()
