@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 
 using namespace Tillbook;
 using namespace Tillbook::Bench;
@@ -79,8 +80,20 @@ struct Figures
     qint64 allReadyMs = 0;
     qint64 longestGapMs = 0;
     qint64 longestFrameMs = 0;
+    // The same in processor time of the user-interface thread: the work it did, without the
+    // time other programs of a busy machine took the processor from it.
+    double longestGapCpuMs = 0;
+    double longestFrameCpuMs = 0;
+    double firstFrameCpuMs = 0; // includes what the first paint of a run sets up
     int frames = 0;
 };
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
 
 // Paints the rows in view every frame, a row further each time, until every picture is in.
 Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
@@ -102,6 +115,7 @@ Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
     QObject::connect(&frame, &QTimer::timeout, [&] {
         QElapsedTimer painting;
         painting.start();
+        const double paintingCpu = threadCpuMs();
         screen.fill(Qt::transparent);
         QPainter painter(&screen);
         for (int row = 0; row < visibleRows; ++row) {
@@ -109,13 +123,17 @@ Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
                 const int index = (firstRow + row) * columns + column;
                 if (index >= addresses.size())
                     continue;
-                const QRect cell(column * (cellSide + 8), row * (cellSide + 8), cellSide,
-                                 cellSide);
+                const QRect cell(column * (cellSide + 8), row * (cellSide + 8), cellSide, cellSide);
                 paintPicture(painter, cell, loader, addresses[index]);
             }
         }
         painter.end();
         figures.longestFrameMs = std::max(figures.longestFrameMs, painting.elapsed());
+        const double frameCpu = threadCpuMs() - paintingCpu;
+        if (figures.frames == 0)
+            figures.firstFrameCpuMs = frameCpu;
+        else
+            figures.longestFrameCpuMs = std::max(figures.longestFrameCpuMs, frameCpu);
         ++figures.frames;
         firstRow = std::min(firstRow + 1, std::max(0, rows - visibleRows));
         if (ready.size() == addresses.size()) {
@@ -127,12 +145,16 @@ Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
     // Ticks as often as the loop lets it: the gap between two ticks is the longest the thread
     // was busy with one thing.
     qint64 lastTick = 0;
+    double lastTickCpu = threadCpuMs();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const double nowCpu = threadCpuMs();
         figures.longestGapMs = std::max(figures.longestGapMs, now - lastTick);
+        figures.longestGapCpuMs = std::max(figures.longestGapCpuMs, nowCpu - lastTickCpu);
         lastTick = now;
+        lastTickCpu = nowCpu;
     });
     QTimer giveUp;
     giveUp.setSingleShot(true);
@@ -187,6 +209,9 @@ void pictureGrid(benchmark::State &state)
     state.counters["all_ready_ms"] = double(figures.allReadyMs);
     state.counters["longest_loop_gap_ms"] = double(figures.longestGapMs);
     state.counters["longest_frame_ms"] = double(figures.longestFrameMs);
+    state.counters["longest_loop_gap_cpu_ms"] = figures.longestGapCpuMs;
+    state.counters["longest_frame_cpu_ms"] = figures.longestFrameCpuMs;
+    state.counters["first_frame_cpu_ms"] = figures.firstFrameCpuMs;
     state.counters["frames"] = double(figures.frames);
     state.counters["memory_cache_MiB"] = double(cacheBytes) / mebibyte;
     state.counters["rss_added_MiB"] = double(after - before) / mebibyte;
