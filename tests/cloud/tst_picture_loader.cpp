@@ -1,8 +1,10 @@
 #include "picture_loader.h"
 #include "picture_server.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
+#include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +83,17 @@ void TestPictureLoader::localAddresses_data()
     QTest::newRow("huge size is capped")
         << encodedPicture(wide, "PNG") << QSize(5000, 5000) << int(Status::Ready)
         << QSize(PictureLoader::largestSide, PictureLoader::largestSide / 2) << false;
+    // A camera's portrait photo: stored wide, with an orientation saying to turn it.
+    QByteArray turned;
+    {
+        QBuffer buffer(&turned);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        writer.write(wide);
+    }
+    QTest::newRow("turned upright")
+        << turned << QSize(100, 200) << int(Status::Ready) << QSize(100, 200) << false;
     QTest::newRow("text is no picture") << QByteArray("<html>moved</html>") << QSize(100, 100)
                                         << int(Status::Failed) << QSize(0, 0) << false;
     QTest::newRow("cut short") << encodedPicture(wide, "PNG").left(60) << QSize(100, 100)
