@@ -206,6 +206,9 @@ void PictureLoader::decoded(const QString &address, const Decoded &result)
 
 void PictureLoader::fail(const QString &address)
 {
+    // What came instead of a picture (a sign-in page, a cut download) must not answer from
+    // the disk cache when the address is tried again.
+    m_network.cache()->remove(QUrl(address));
     m_fetches.remove(address);
     m_failedUntil.insert(address, QDeadlineTimer(retryPause));
     Q_EMIT pictureChanged(address);

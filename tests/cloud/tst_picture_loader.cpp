@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFile>
 #include <QImageWriter>
+#include <QNetworkDiskCache>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +184,10 @@ void TestPictureLoader::failedDownloadsAreNotRepeated()
     QTest::qWait(50);
     QCOMPARE(server.requests(path), 1);
     QCOMPARE(changed.count(), 1);
+    // Nothing of a failed address is kept for the next try.
+    QNetworkDiskCache disk;
+    disk.setCacheDirectory(m_folder->filePath(u"cache"_qs));
+    QVERIFY(!disk.metaData(QUrl(address)).isValid());
 }
 
 void TestPictureLoader::sizeAskedWhileLoadingComesFromTheSameFetch()
