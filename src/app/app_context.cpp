@@ -47,6 +47,8 @@ AppContext::Paths AppContext::Paths::standard()
     paths.oldBoxesFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     paths.preferencesFile = PreferencesStore::defaultFilePath();
     paths.deploymentFile = DeploymentConfig::defaultPath();
+    paths.cacheFolder
+        = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/pictures";
     return paths;
 }
 
@@ -59,6 +61,7 @@ AppContext::Paths AppContext::Paths::inFolder(const QString &folder)
     paths.oldBoxesFolder = root.filePath(QStringLiteral("documents"));
     paths.preferencesFile = root.filePath(QStringLiteral("config/preferences.json"));
     paths.deploymentFile = root.filePath(QStringLiteral("config/deployment.json"));
+    paths.cacheFolder = root.filePath(QStringLiteral("cache/pictures"));
     return paths;
 }
 
@@ -159,6 +162,7 @@ AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const C
     , ticketArchive(tickets, translator)
     , ticketCreation(session, clock, translator,
                      {ranking, ticketUpload, failedTickets, ticketArchive, *printers, notices})
+    , pictureLoader(paths.cacheFolder)
 {
     // Records lost to a damaged box file are worth more than a glance: a long notice.
     boxes.setDamageListener([this](const QString &name, const BoxFile::OpenReport &report) {

@@ -9,6 +9,7 @@
 #include "fire_base_manager.h"
 #include "i18n/translator.h"
 #include "login_flow.h"
+#include "picture_loader.h"
 #include "prefs/app_preferences.h"
 #include "prefs/preferences_store.h"
 #include "printer_management.h"
@@ -58,6 +59,7 @@ public:
         QString oldBoxesFolder; // where earlier versions kept them; moved from at start
         QString preferencesFile;
         QString deploymentFile;
+        QString cacheFolder; // pictures downloaded for the views, kept across runs
 
         static Paths standard();
         // Everything under one folder: a till of its own, for tests and screenshot runs.
@@ -106,6 +108,8 @@ public:
     CloudTicketUpload ticketUpload;
     StoreTicketArchive ticketArchive;
     TicketCreation ticketCreation;
+    // Product pictures for every view.
+    PictureLoader pictureLoader;
 
 private:
     AppContext(const Paths &paths, CredentialStore &credentials, const Clock &clock,

@@ -5,6 +5,7 @@
 #include "kit/custom_circular_progress.h"
 #include "kit/dialogs.h"
 #include "kit/menu_selectable_text.h"
+#include "kit/my_image.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -12,6 +13,8 @@
 #include "kit/special_text.h"
 #include "kit/theme.h"
 #include "kit/toast.h"
+#include "screens/catalogue/alert_select_type_image.h"
+#include "screens/catalogue/select_image.h"
 #include "session/session.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -138,6 +142,69 @@ public:
     }
 };
 
+// Answers each address with a fixed state, so the picture views hold still for their shot.
+class StillPictures : public PictureSource
+{
+public:
+    Picture picture(const QString &address, const QSize &size) override
+    {
+        if (address == u"loading")
+            return {Status::Loading, {}};
+        if (address != u"ready")
+            return {Status::Failed, {}};
+        const QImage logo(QStringLiteral(":/assets/images/logo_square.png"));
+        return {Status::Ready, logo.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)};
+    }
+};
+
+// Cells painted the way a grid's delegate paints them.
+class PictureCells : public QWidget
+{
+public:
+    explicit PictureCells(PictureSource &source)
+        : m_source(source)
+    {
+        setFixedSize(3 * 90 + 2 * 10, 90);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QStringList addresses = {u"ready"_qs, u"loading"_qs, u"broken"_qs};
+        for (int index = 0; index < addresses.size(); ++index) {
+            const QRect cell(index * 100, 0, 90, 90);
+            painter.fillRect(cell, Theme::pick(AppColors::canvasColor2()));
+            paintPicture(painter, cell, m_source, addresses[index]);
+        }
+    }
+
+private:
+    PictureSource &m_source;
+};
+
+// The picture view in its three states, large and small, and grid cells.
+class PictureBoard : public QWidget
+{
+public:
+    explicit PictureBoard(PictureSource &source)
+    {
+        resize(760, 300);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 24);
+        auto *views = new QHBoxLayout;
+        views->setSpacing(20);
+        for (const QString &address : {u"ready"_qs, u"loading"_qs, u"broken"_qs})
+            views->addWidget(new MyImage(source, address, 100));
+        for (const QString &address : {u"ready"_qs, u"broken"_qs})
+            views->addWidget(new MyImage(source, address, 48));
+        views->addStretch(1);
+        column->addLayout(views);
+        column->addWidget(new PictureCells(source));
+        column->addStretch(1);
+    }
+};
+
 // The offscreen platform says for every window that it cannot raise it or grab the keyboard;
 // nothing here needs either, so those lines are dropped and real warnings stand out.
 void quietOffscreenNotices(QtMsgType type, const QMessageLogContext &context,
@@ -205,6 +272,26 @@ int main(int argc, char *argv[])
              showErrorCatchedDialog(
                  &board, QStringLiteral("Image size is incorrect.\nRequired: 300 x 200"));
          }},
+        {QStringLiteral("select_type_image_dialog"),
+         [&](Board &board) {
+             showSelectTypeImageDialog(&board, translator, {}, {});
+         }},
+        {QStringLiteral("select_type_image_dialog_small"),
+         [&](Board &board) {
+             board.resize(480, 560);
+             showSelectTypeImageDialog(&board, translator, {}, {});
+         }},
+        {QStringLiteral("web_picture_dialog"),
+         [&](Board &board) {
+             selectImageDialog(&board, translator, {})
+                 ->addressInput()
+                 ->setText(QStringLiteral("https://pictures.example/cola-1l.png"));
+         }},
+        {QStringLiteral("web_picture_dialog_small"),
+         [&](Board &board) {
+             board.resize(480, 560);
+             selectImageDialog(&board, translator, {});
+         }},
         {QStringLiteral("toast_over_dialog"),
          [&](Board &board) {
              showYesNoDialog(&board, translator, translator.trans(AppStrings::want_delete_ticket),
@@ -229,6 +316,15 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 ++failures;
             }
+            closeEverything();
+        }
+
+        {
+            StillPictures pictures;
+            PictureBoard board(pictures);
+            board.show();
+            if (!Screenshot::save(&board, output.filePath(look.folder + u"/pictures.png")))
+                ++failures;
             closeEverything();
         }
 

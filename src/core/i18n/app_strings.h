@@ -87,6 +87,8 @@ namespace Tillbook {
     X(Paper_Size)                      \
     X(PasteUrl)                        \
     X(Permissions_Try_again)           \
+    X(Picture_not_readable)            \
+    X(Picture_too_large)               \
     X(Price_Condition)                 \
     X(Printer_Connected)               \
     X(Printer_connected_Successfully)  \
@@ -234,4 +236,4 @@ struct EnumTraits<AppStrings>
 
 } // namespace Tillbook
 
-static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 209);
+static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 211);

@@ -112,4 +112,20 @@ QIcon dropDownArrow(const ColorPair &color)
         color);
 }
 
+QIcon pictureError(const ColorPair &color)
+{
+    return drawn(
+        [](QPainter &painter, const QColor &color) {
+            painter.setPen(strokePen(color, 1.8));
+            painter.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
+            painter.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(10, 11), QPointF(13, 14),
+                                            QPointF(15, 12), QPointF(19, 16)}));
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(16, 8.5), 1.3, 1.3);
+            painter.setPen(strokePen(color, 2.2));
+            painter.drawLine(QPointF(2, 2), QPointF(22, 22));
+        },
+        color);
+}
+
 } // namespace Tillbook::Icons

@@ -23,5 +23,7 @@ QIcon close(const ColorPair &color);
 // An open eye, or the same eye struck through.
 QIcon eye(bool crossed, const ColorPair &color);
 QIcon dropDownArrow(const ColorPair &color);
+// A picture frame struck through: a picture that could not be shown.
+QIcon pictureError(const ColorPair &color);
 
 } // namespace Tillbook::Icons

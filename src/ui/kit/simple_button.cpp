@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QtMath>
 
@@ -11,7 +12,8 @@ namespace Tillbook {
 
 namespace {
 constexpr int horizontalSpace = 10;
-}
+constexpr int iconGap = 8;
+} // namespace
 
 SimpleButton::SimpleButton(const ColorPair &background, const QString &label, int height,
                            int fontSize, int width, QWidget *parent)
@@ -54,7 +56,26 @@ void SimpleButton::paintEvent(QPaintEvent *)
 
     painter.setFont(font());
     painter.setPen(isEnabled() ? textColor : AppColors::white30().pick(dark));
-    const QRect textArea = rect().adjusted(horizontalSpace, 0, -horizontalSpace, 0);
+    QRect textArea = rect().adjusted(horizontalSpace, 0, -horizontalSpace, 0);
+    if (!icon().isNull()) {
+        // The icon leads the label in the reading direction; the two are centred together.
+        const QSize iconArea = iconSize();
+        // Rounded up with a pixel to spare, or the label would be elided where it fits.
+        const int labelWidth
+            = qCeil(QFontMetricsF(font()).horizontalAdvance(QPushButton::text())) + 2;
+        const int group = std::min(textArea.width(), iconArea.width() + iconGap + labelWidth);
+        QRect iconRect(QPoint(), iconArea);
+        iconRect.moveCenter(rect().center());
+        iconRect.moveLeft(textArea.left() + (textArea.width() - group) / 2);
+        textArea.setLeft(iconRect.right() + 1 + iconGap);
+        textArea.setWidth(group - iconArea.width() - iconGap);
+        if (layoutDirection() == Qt::RightToLeft) {
+            iconRect = QStyle::visualRect(Qt::RightToLeft, rect(), iconRect);
+            textArea = QStyle::visualRect(Qt::RightToLeft, rect(), textArea);
+        }
+        icon().paint(&painter, iconRect, Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
     const QString shown
         = painter.fontMetrics().elidedText(QPushButton::text(), Qt::ElideRight, textArea.width());
     painter.drawText(textArea, Qt::AlignCenter, shown);

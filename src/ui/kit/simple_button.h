@@ -7,8 +7,9 @@
 namespace Tillbook {
 
 // A flat box of a fixed size and colour with its label centred (regular weight, main text
-// colour) and 10 logical pixels kept free left and right. It is a real push button: the owner
-// connects clicked(), and it takes the keyboard focus and Enter like any button.
+// colour) and 10 logical pixels kept free left and right; an icon, when set, leads the label.
+// It is a real push button: the owner connects clicked(), and it takes the keyboard focus and
+// Enter like any button.
 class SimpleButton : public QPushButton
 {
 public:

@@ -53,6 +53,12 @@ QByteArray body(Shape shape)
         return R"(<path d="M12 2a10 10 0 1 0 0 20 10 10 0 0 0 0-20zm-1 5h2v7h-2zm0 9h2v2h-2z"/>)";
     case Shape::ArrowBack:
         return R"(<path d="M20 11H7.8l5.6-5.6L12 4l-8 8 8 8 1.4-1.4L7.8 13H20z"/>)";
+    case Shape::Globe:
+        return R"(<path fill-rule="evenodd" d="M12 2a10 10 0 1 0 0 20 10 10 0 1 0 0-20zm0 1.6a8.4 8.4 0 1 1 0 16.8 8.4 8.4 0 1 1 0-16.8z"/>)"
+               R"(<path fill-rule="evenodd" d="M12 2.2c-3 2.6-4.4 6-4.4 9.8s1.4 7.2 4.4 9.8c3-2.6 4.4-6 4.4-9.8S15 4.8 12 2.2zm0 2.3c1.9 2.1 2.8 4.6 2.8 7.5s-.9 5.4-2.8 7.5c-1.9-2.1-2.8-4.6-2.8-7.5s.9-5.4 2.8-7.5z"/>)"
+               R"(<path d="M2.5 11.2h19v1.6h-19zM4.2 7h15.6v1.4H4.2zM4.2 15.6h15.6V17H4.2z"/>)";
+    case Shape::Picture:
+        return R"(<path fill-rule="evenodd" d="M3 4h18v16H3zm2 2v12h14V6z"/><path d="M6 17l4-5 3 3.5 2-2.5 3 4z"/><circle cx="15.5" cy="9" r="1.6"/>)";
     }
     return {};
 }

@@ -29,6 +29,8 @@ enum class Shape {
     CheckCircle,
     ErrorCircle,
     ArrowBack,
+    Globe,
+    Picture,
 };
 
 // Drawn in the pair's colour for the theme on show, whenever it is painted.
