@@ -294,7 +294,7 @@ private Q_SLOTS:
                                                          {2, AppColors::redColor()}};
         for (const auto &[row, colour] : expected) {
             const QRect cell = table->visualRect(table->model()->index(row, 0));
-            const QRect stockLine = ProductCardDelegate::lineRect(cell, Qt::LeftToRight, 5);
+            const QRect stockLine = ProductCardDelegate::lineRect(cell, Qt::LeftToRight, 5, 6);
             const QColor painted = shot.pixelColor(stockLine.left() + 3, stockLine.center().y());
             QCOMPARE(painted.rgb(), colour.pick(dark).rgb());
         }

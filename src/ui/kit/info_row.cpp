@@ -63,6 +63,9 @@ void InfoRow::paint(QPainter &painter, const QRect &area, Qt::LayoutDirection di
         ? QRect(area.left(), area.top(), area.width() - labelWidth, area.height())
         : QRect(labelBox.right() + 1, area.top(), area.width() - labelWidth, area.height());
     painter.setFont(valueFont());
+    // A value reads in its own script's direction (a Latin title in an Arabic form keeps its
+    // ellipsis at its end) but starts where the form's texts start.
+    painter.setLayoutDirection(m_value.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     const QFontMetrics metrics = painter.fontMetrics();
     if (m_isTicket) {
         int top = valueBox.top();

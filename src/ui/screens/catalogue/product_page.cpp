@@ -30,7 +30,7 @@ ProductPage::ProductPage(AppContext &till, PictureSource *pictures, QWidget *par
 {
     setObjectName(QStringLiteral("ProductPage"));
     m_add->setObjectName(QStringLiteral("addProduct"));
-    m_add->setMinimumWidth(200);
+    m_add->setFixedWidth(std::max(200, m_add->width()));
     m_add->setVisible(mayAddProducts());
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setFixedHeight(45);

@@ -145,11 +145,12 @@ QRect ProductCardDelegate::pictureRect(const QRect &cell, Qt::LayoutDirection di
     return {left, top, pictureSize, pictureSize};
 }
 
-QRect ProductCardDelegate::lineRect(const QRect &cell, Qt::LayoutDirection direction, int line)
+QRect ProductCardDelegate::lineRect(const QRect &cell, Qt::LayoutDirection direction, int line,
+                                    int lineCount)
 {
     const QRect card = cardArea(cell);
     const QRect picture = pictureRect(cell, direction);
-    const int top = picture.top() + (pictureSize - 6 * lineHeight) / 2 + line * lineHeight;
+    const int top = picture.top() + (pictureSize - lineCount * lineHeight) / 2 + line * lineHeight;
     if (direction == Qt::RightToLeft)
         return QRect(QPoint(card.left() + cardPadding, top),
                      QPoint(picture.left() - pictureGap, top + lineHeight - 3));
@@ -235,25 +236,27 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QList<ProductCardLine> lines = cardLines(product, model->stockOf(product));
     // One caption width for the whole card, so the values line up.
     const QFontMetrics captions(InfoRow(QString(), QString(), 0).labelFont());
-    const int available = lineRect(option.rect, direction, 0).width();
+    const int available = lineRect(option.rect, direction, 0, 1).width();
     int labelWidth = 0;
     for (const ProductCardLine &line : lines)
         labelWidth = std::max(labelWidth, captions.horizontalAdvance(line.caption + u" :") + 8);
     labelWidth = std::min(labelWidth, available * 2 / 5);
 
     const QColor text = Theme::pick(AppColors::white());
-    const int firstLine = (6 - int(lines.size())) / 2;
     for (int number = 0; number < lines.size(); ++number) {
         const ProductCardLine &line = lines[number];
-        QRect area = lineRect(option.rect, direction, firstLine + number);
+        QRect area = lineRect(option.rect, direction, number, int(lines.size()));
+        int rowLabelWidth = labelWidth;
         if (line.background) {
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(Qt::NoPen);
             painter->setBrush(Theme::pick(*line.background));
             painter->drawRoundedRect(area, 3, 3);
             area.adjust(6, 0, -6, 0);
+            // The values stay in one column with those of the plain lines.
+            rowLabelWidth -= 6;
         }
-        const InfoRow row = buildInfoRow(line.caption, line.value, labelWidth);
+        const InfoRow row = buildInfoRow(line.caption, line.value, rowLabelWidth);
         area.setTop(area.top() + (area.height() - row.height()) / 2);
         row.paint(*painter, area, direction, text);
     }

@@ -73,7 +73,9 @@ public:
     QList<ProductCardLine> cardLines(const Product &product, double stock) const;
     // Where the picture of a card and its stock line are painted.
     static QRect pictureRect(const QRect &card, Qt::LayoutDirection direction);
-    static QRect lineRect(const QRect &card, Qt::LayoutDirection direction, int line);
+    // Line `line` of a card of `lineCount` lines, the lines centred beside the picture.
+    static QRect lineRect(const QRect &card, Qt::LayoutDirection direction, int line,
+                          int lineCount);
 
     static constexpr int pictureSize = 125;
 
