@@ -24,6 +24,10 @@ constexpr bool showsCards(int width)
     return width > narrowestWidth;
 }
 
+// Makes a list view a static grid of painted cards that wrap left to right, scroll by pixels
+// and select nothing: a click acts on a card.
+void setUp(QListView *view);
+
 // Sets the grid cell of a wrapping list view from its viewport width: the columns above, cards
 // `cardHeight` high. The view lays its cells out in its width less a scroll bar's, whether one
 // shows or not, so the cells are cut from that.

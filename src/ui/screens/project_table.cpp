@@ -147,15 +147,7 @@ ProjectTable::ProjectTable(const Translator &translator, QWidget *parent)
 {
     setModel(m_model);
     setItemDelegate(new ProjectCardDelegate(translator, this));
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    CardGrid::setUp(this);
     viewport()->setAutoFillBackground(false);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QListView::activated, this, [this](const QModelIndex &index) {

@@ -275,15 +275,7 @@ ProductTable::ProductTable(const Translator &translator, const Session &session,
     setObjectName(QStringLiteral("ProductTable"));
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    CardGrid::setUp(this);
     verticalScrollBar()->setSingleStep(24);
     viewport()->setAutoFillBackground(false);
     m_spinner->hide();
