@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "embedded_backend.h"
 #include "i18n/app_localizations.h"
+#include "images/picture_source.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -109,6 +110,32 @@ std::unique_ptr<AppContext> startTill(const QTemporaryDir &folder, CredentialSto
     return till;
 }
 
+// Pictures for the product cards without a network: "file:" addresses are drawn at once, one
+// address stays loading and any other fails, so every state of a card shows.
+class DrawnPictures : public PictureSource
+{
+public:
+    Picture picture(const QString &address, const QSize &size) override
+    {
+        if (address.endsWith(u"loading.png"))
+            return {Status::Loading, {}};
+        if (!address.startsWith(u"file:"))
+            return {Status::Failed, {}};
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 0, size.height());
+        sky.setColorAt(0, QColor(0x7A, 0xC4, 0xF0));
+        sky.setColorAt(1, QColor(0xF6, 0xE2, 0xA8));
+        painter.fillRect(image.rect(), sky);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x3C, 0x8D, 0x2F));
+        painter.drawEllipse(QPointF(size.width() * 0.5, size.height() * 0.62), size.width() * 0.3,
+                            size.height() * 0.28);
+        return {Status::Ready, image};
+    }
+};
+
 // A small shop: products in every stock state (plenty, low, none, inactive), some titles too
 // long for a card, one Arabic; purchases and sales through the ticket store.
 void seedCatalogue(AppContext &till)
@@ -135,6 +162,10 @@ void seedCatalogue(AppContext &till)
         {u"Dates Medjool Premium Box", UnitType::box, 60, 85, u"DT-77", true, 8, 3},
         {u"Green Tea", UnitType::box, 11, 14, u"6119999", false, 0, 0},
     };
+    // Three cards show a picture, one waiting and one whose address failed.
+    const QStringList pictures {u"file:///shop/olive-oil.png"_qs, u"file:///shop/milk.png"_qs,
+                                QString(), u"http://127.0.0.1:9/loading.png"_qs,
+                                u"http://127.0.0.1:9/missing.png"_qs};
     QList<Product> products;
     QList<Ticket> tickets;
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
@@ -148,6 +179,7 @@ void seedCatalogue(AppContext &till)
         product.sellPrice = item.sell;
         product.barcode = QString::fromUtf16(item.barcode);
         product.isActive = item.active;
+        product.imageUrl = pictures.value(number);
         product.stock = 0;
         product.dateTime = start.addSecs(number * 60);
         product.updatedAt = product.dateTime;
@@ -184,6 +216,8 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
     shoot(&window, u"products-empty"_qs);
 
     seedCatalogue(till);
+    DrawnPictures pictures;
+    page->setPictureSource(&pictures);
     page->loadProduct();
     shoot(&window, u"products-admin"_qs);
     for (const QString &filter : ProductPage::filters().mid(1)) {
@@ -221,6 +255,7 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
     till.session.isDark.setValue(!till.session.isDark.value());
     window.resize(1024, 700);
     home->selectEntry(u"Dashboard"_qs);
+    page->setPictureSource(nullptr);
 }
 
 void shootLook(const Look &look, const QString &root, bool *failed)
