@@ -434,6 +434,24 @@ private Q_SLOTS:
         QCOMPARE(m_page->table()->cardLines(0).last().background, AppColors::greenColor());
     }
 
+    void emptyCatalogueSaysSo()
+    {
+        showPage();
+        ProductTable *table = m_page->table();
+        QCOMPARE(table->model()->rowCount(), 0);
+        const QImage shot = table->viewport()->grab().toImage();
+        // The empty-list text, centred: ink across the middle of the grid.
+        int ink = 0;
+        const int middle = shot.height() / 2;
+        for (int y = middle - 12; y <= middle + 12; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ink += qAbs(qGray(shot.pixel(x, y)) - qGray(shot.pixel(0, 0))) > 40;
+        QVERIFY(ink > 50);
+        // A filter with nothing in it says the same.
+        chooseFilter(u"Low_stock"_qs);
+        QCOMPARE(table->model()->rowCount(), 0);
+    }
+
     void searchSurvivesAFilterChange()
     {
         store({product(u"P-1"_qs, u"Milk"_qs, 1), product(u"P-2"_qs, u"Tea"_qs, 2, false)}, {});
