@@ -8,6 +8,7 @@
 #include "product_table.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -87,6 +88,8 @@ bool ProductPage::mayAddProducts() const
 void ProductPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // the window came back from being minimised: nothing new was chosen
     if (m_loadedOnce) {
         // Sales made elsewhere changed the stock: show it as it is now.
         loadProduct();
