@@ -88,9 +88,9 @@ bool ProductPage::mayAddProducts() const
 void ProductPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
-        return; // the window came back from being minimised: nothing new was chosen
     if (m_loadedOnce) {
+        if (event->spontaneous())
+            return; // the window came back from being minimised: nothing new was chosen
         // Sales made elsewhere changed the stock: show it as it is now.
         loadProduct();
         return;
