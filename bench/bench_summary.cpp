@@ -198,5 +198,36 @@ int main(int argc, char **argv)
               number(counter(memory, "rss_peak_MiB"), 1) + QStringLiteral(" MiB"));
     table.row(QStringLiteral("4"), QStringLiteral("box file"),
               number(counter(memory, "file_MiB"), 1) + QStringLiteral(" MiB"));
+
+    const double choose = time("ProductPage/choose_page");
+    table.row(QStringLiteral("5"),
+              QStringLiteral("product page chosen to drawn (%1 cards)")
+                  .arg(number(counter("ProductPage/choose_page", "products"), 0)),
+              timeText("ProductPage/choose_page", 1.0, 1, "ms"), QStringLiteral("<= 100 ms"),
+              met(choose, choose <= 100.0));
+    table.row(QStringLiteral("5"), QStringLiteral("first time, spinner frame included"),
+              number(counter("ProductPage/choose_page", "first_time_ms"), 1)
+                  + QStringLiteral(" ms"));
+    table.row(QStringLiteral("5"), QStringLiteral("of which the load (lists, stock, model)"),
+              timeText("ProductPage/load_only", 1.0, 1, "ms"));
+    const double keystroke = counter("ProductPage/search_keystroke", "longest_ms");
+    table.row(QStringLiteral("5"), QStringLiteral("search keystroke to grid drawn (longest)"),
+              timeText("ProductPage/search_keystroke", 1.0, 1, "ms") + QStringLiteral(" / ")
+                  + number(keystroke, 1) + QStringLiteral(" ms"),
+              QStringLiteral("<= 16 ms"), met(keystroke, keystroke <= 16.0));
+    const double frame = counter("ProductPage/scroll_frame", "longest_frame_ms");
+    table.row(QStringLiteral("5"),
+              QStringLiteral("scroll frame, mean / longest (%1 frames)")
+                  .arg(number(counter("ProductPage/scroll_frame", "frames"), 0)),
+              number(counter("ProductPage/scroll_frame", "mean_frame_ms"), 2)
+                  + QStringLiteral(" / ") + number(frame, 2) + QStringLiteral(" ms"),
+              QStringLiteral("<= 16 ms"), met(frame, frame <= 16.0));
+    table.row(QStringLiteral("5"), QStringLiteral("scroll frames > 16 ms wall / CPU; longest CPU"),
+              number(counter("ProductPage/scroll_frame", "frames_over_16ms"), 0)
+                  + QStringLiteral(" / ")
+                  + number(counter("ProductPage/scroll_frame", "frames_over_16ms_cpu"), 0)
+                  + QStringLiteral("; ")
+                  + number(counter("ProductPage/scroll_frame", "longest_frame_cpu_ms"), 2)
+                  + QStringLiteral(" ms"));
     return 0;
 }

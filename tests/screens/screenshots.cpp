@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "embedded_backend.h"
 #include "i18n/app_localizations.h"
+#include "images/picture_source.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -13,6 +14,8 @@
 #include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
+#include "screens/catalogue/product_page.h"
+#include "screens/catalogue/product_table.h"
 #include "screens/home_dialogs.h"
 #include "screens/home_page.h"
 #include "screens/login_page.h"
@@ -25,9 +28,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <functional>
@@ -105,6 +110,154 @@ std::unique_ptr<AppContext> startTill(const QTemporaryDir &folder, CredentialSto
     return till;
 }
 
+// Pictures for the product cards without a network: "file:" addresses are drawn at once, one
+// address stays loading and any other fails, so every state of a card shows.
+class DrawnPictures : public PictureSource
+{
+public:
+    Picture picture(const QString &address, const QSize &size) override
+    {
+        if (address.endsWith(u"loading.png"))
+            return {Status::Loading, {}};
+        if (!address.startsWith(u"file:"))
+            return {Status::Failed, {}};
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 0, size.height());
+        sky.setColorAt(0, QColor(0x7A, 0xC4, 0xF0));
+        sky.setColorAt(1, QColor(0xF6, 0xE2, 0xA8));
+        painter.fillRect(image.rect(), sky);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x3C, 0x8D, 0x2F));
+        painter.drawEllipse(QPointF(size.width() * 0.5, size.height() * 0.62), size.width() * 0.3,
+                            size.height() * 0.28);
+        return {Status::Ready, image};
+    }
+};
+
+// A small shop: products in every stock state (plenty, low, none, inactive), some titles too
+// long for a card, one Arabic; purchases and sales through the ticket store.
+void seedCatalogue(AppContext &till)
+{
+    struct Item
+    {
+        const char16_t *title;
+        UnitType unit;
+        double buy;
+        double sell;
+        const char16_t *barcode;
+        bool active;
+        double bought;
+        double sold;
+    };
+    const Item items[] = {
+        {u"Extra Virgin Olive Oil 1L", UnitType::liter, 48.5, 59.9, u"6111245780012", true, 40, 12},
+        {u"Fresh Milk", UnitType::liter, 6.2, 7.5, u"6111000123457", true, 30, 27.5},
+        {u"Sugar 1kg", UnitType::kg, 9, 11, u"AB-1029", true, 20, 15},
+        {u"\u0634\u0627\u064A \u0623\u062E\u0636\u0631", UnitType::box, 14, 18.5, u"none", true, 12,
+         2},
+        {u"Couscous Fin", UnitType::kg, 12, 15, u"6130000000019", true, 0, 0},
+        {u"Soap Bars x6", UnitType::piece, 20, 26, u"none", false, 10, 3},
+        {u"Dates Medjool Premium Box", UnitType::box, 60, 85, u"DT-77", true, 8, 3},
+        {u"Green Tea", UnitType::box, 11, 14, u"6119999", false, 0, 0},
+    };
+    // Three cards show a picture, one waiting and one whose address failed.
+    const QStringList pictures {u"file:///shop/olive-oil.png"_qs, u"file:///shop/milk.png"_qs,
+                                QString(), u"http://127.0.0.1:9/loading.png"_qs,
+                                u"http://127.0.0.1:9/missing.png"_qs};
+    QList<Product> products;
+    QList<Ticket> tickets;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    int number = 0;
+    for (const Item &item : items) {
+        Product product;
+        product.id = u"P-%1"_qs.arg(start.toMSecsSinceEpoch() + number * 60000);
+        product.title = QString::fromUtf16(item.title);
+        product.unit = item.unit;
+        product.buyPrice = item.buy;
+        product.sellPrice = item.sell;
+        product.barcode = QString::fromUtf16(item.barcode);
+        product.isActive = item.active;
+        product.imageUrl = pictures.value(number);
+        product.stock = 0;
+        product.dateTime = start.addSecs(number * 60);
+        product.updatedAt = product.dateTime;
+        products.append(product);
+        for (const auto &[operation, quantity] :
+             {std::pair {OperationType::buy, item.bought}, {OperationType::sell, item.sold}}) {
+            if (quantity <= 0)
+                continue;
+            Ticket ticket;
+            ticket.id = u"T-%1"_qs.arg(start.toMSecsSinceEpoch() + tickets.size() * 1000 + 1);
+            ticket.dateTime = start.addSecs(3600 + tickets.size());
+            ticket.updatedAt = ticket.dateTime;
+            ticket.operationType = operation;
+            ticket.userId = u"owner"_qs;
+            ticket.items.append({*product.id, enumName(item.unit), product.title,
+                                 operation == OperationType::buy ? item.buy : item.sell, quantity});
+            tickets.append(ticket);
+        }
+        ++number;
+    }
+    QCoro::waitFor(till.tickets.addOrUpdateTickets(tickets));
+    QCoro::waitFor(till.products.addOrUpdateProducts(products));
+}
+
+// The product page: empty, then seeded, each filter, a search, a small window and a cashier.
+void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1280, 760);
+    home->selectEntry(u"Products"_qs);
+    ProductPage *page = home->productPage();
+    if (!waitUntil([&] { return !page->isLoading(); }))
+        return shoot.fail("product page");
+    shoot(&window, u"products-empty"_qs);
+
+    seedCatalogue(till);
+    DrawnPictures pictures;
+    page->setPictureSource(&pictures);
+    page->loadProduct();
+    shoot(&window, u"products-admin"_qs);
+    for (const QString &filter : ProductPage::filters().mid(1)) {
+        page->setFilter(filter);
+        shoot(&window, u"products-filter-"_qs + filter);
+    }
+    page->setFilter(u"All"_qs);
+    QTest::keyClicks(page->searchInput()->findChild<QLineEdit *>(), u"oil"_qs);
+    shoot(&window, u"products-search"_qs);
+    QTest::keyClick(page->searchInput()->findChild<QLineEdit *>(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(page->searchInput()->findChild<QLineEdit *>(), Qt::Key_Backspace);
+    page->loadProduct();
+    window.resize(900, 700);
+    shoot(&window, u"products-two-columns"_qs);
+    window.resize(600, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"products-small"_qs);
+
+    const UserProject owner = *till.session.currentMembership;
+    UserProject cashier = owner;
+    cashier.isAdmin = false;
+    cashier.canAddProduct = false;
+    till.session.currentMembership = cashier;
+    page->loadProduct();
+    shoot(&window, u"products-cashier-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+    shoot(&window, u"products-cashier"_qs);
+    till.session.currentMembership = owner;
+    page->loadProduct();
+
+    // A live theme switch repaints every card in the other theme.
+    till.session.isDark.setValue(!till.session.isDark.value());
+    shoot(&window, u"products-live-switched"_qs);
+    till.session.isDark.setValue(!till.session.isDark.value());
+    window.resize(1024, 700);
+    home->selectEntry(u"Dashboard"_qs);
+    page->setPictureSource(nullptr);
+}
+
 void shootLook(const Look &look, const QString &root, bool *failed)
 {
     Shooter shoot(root + u'/' + look.name);
@@ -178,6 +331,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shoot(&window, u"home-collapsed"_qs);
     home->sideMenu()->setExtended(true, false);
     shoot(&window, u"home-extended"_qs);
+    shootProducts(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });

@@ -1,6 +1,7 @@
 #include "i18n/translator.h"
 #include "kit/appearance.h"
 #include "kit/dialogs.h"
+#include "kit/info_row.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void yesNoRunsOnlyTheChosenAction_data();
     void yesNoRunsOnlyTheChosenAction();
     void dialogNeedingAnAnswerStaysOpen();
+    void infoRowStartsAtTheReadingStart_data();
+    void infoRowStartsAtTheReadingStart();
 
 private:
     Session m_session;
@@ -448,4 +452,63 @@ void TestKit::dialogNeedingAnAnswerStaysOpen()
 }
 
 QTEST_MAIN(TestKit)
+void TestKit::infoRowStartsAtTheReadingStart_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<bool>("isTicket");
+    QTest::newRow("left to right") << Qt::LeftToRight << false;
+    QTest::newRow("right to left") << Qt::RightToLeft << false;
+    QTest::newRow("ticket, left to right") << Qt::LeftToRight << true;
+    QTest::newRow("ticket, right to left") << Qt::RightToLeft << true;
+}
+
+void TestKit::infoRowStartsAtTheReadingStart()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, isTicket);
+    // A ticket's caption box is 90 wide whatever is asked.
+    const int askedWidth = 40;
+    const int labelWidth = isTicket ? 90 : askedWidth;
+    const InfoRow row = buildInfoRow(u"Id"_qs, isTicket ? u"- Tea\n- Milk\n- Rice"_qs : u"Milk"_qs,
+                                     askedWidth, isTicket);
+    QCOMPARE(row.labelWidth(), labelWidth);
+    QVERIFY(row.height() >= (isTicket ? 3 : 1) * QFontMetrics(row.valueFont()).lineSpacing());
+
+    QImage image(400, row.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        row.paint(painter, image.rect(), direction, Qt::black);
+    }
+    // The inked columns of the caption box and of the value.
+    const auto inked = [&image](int from, int to) {
+        QList<int> columns;
+        for (int x = std::max(0, from); x < std::min(image.width(), to); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    columns.append(x);
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    const bool rightToLeft = direction == Qt::RightToLeft;
+    const int labelStart = rightToLeft ? image.width() - labelWidth : 0;
+    const QList<int> caption = inked(labelStart, labelStart + labelWidth);
+    const QList<int> value = rightToLeft ? inked(0, labelStart) : inked(labelWidth, image.width());
+    QVERIFY(!caption.isEmpty());
+    QVERIFY(!value.isEmpty());
+    if (rightToLeft) {
+        QVERIFY(caption.last() >= image.width() - 4);
+        // The value sits against the caption box, not at the far edge.
+        QVERIFY(value.last() >= labelStart - 6);
+        QVERIFY(value.first() > image.width() / 2 - labelWidth);
+    } else {
+        QVERIFY(caption.first() <= 3);
+        QVERIFY(value.first() <= labelWidth + 6);
+        QVERIFY(value.last() < image.width() / 2 + labelWidth);
+    }
+}
+
 #include "tst_kit.moc"

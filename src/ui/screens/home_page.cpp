@@ -1,6 +1,7 @@
 #include "home_page.h"
 
 #include "app_context.h"
+#include "catalogue/product_page.h"
 #include "home_dialogs.h"
 #include "kit/theme.h"
 #include "right_menu.h"
@@ -18,6 +19,8 @@
 namespace Tillbook {
 
 namespace {
+
+constexpr int productsPage = 3;
 
 const AppStrings pageTitles[] = {AppStrings::Dashboard, AppStrings::Sale,   AppStrings::Stock,
                                  AppStrings::Product,   AppStrings::Ticket, AppStrings::Cashier};
@@ -85,16 +88,23 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     header->addStretch();
     header->addWidget(panel);
 
-    // Each work page arrives in its own step; until then it says so.
-    auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
-    notYet->setObjectName(QStringLiteral("notAvailable"));
-    notYet->setFont(Theme::font(16));
-    notYet->setAlignment(Qt::AlignCenter);
+    QWidget *content;
+    if (index == productsPage) {
+        m_productPage = new ProductPage(m_till, nullptr, page);
+        content = m_productPage;
+    } else {
+        // Each work page arrives in its own step; until then it says so.
+        auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
+        notYet->setObjectName(QStringLiteral("notAvailable"));
+        notYet->setFont(Theme::font(16));
+        notYet->setAlignment(Qt::AlignCenter);
+        content = notYet;
+    }
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addLayout(header);
-    layout->addWidget(notYet, 1);
+    layout->addWidget(content, 1);
     return page;
 }
 

@@ -8,6 +8,7 @@ class QToolButton;
 namespace Tillbook {
 
 class AppContext;
+class ProductPage;
 class RightMenu;
 class UserPanel;
 
@@ -41,6 +42,7 @@ public:
     void openDrawer();
     QToolButton *menuButtonOf(int page) const;
     UserPanel *userPanelOf(int page) const;
+    ProductPage *productPage() const { return m_productPage; }
 
     // An entry of either menu form was tapped.
     void selectEntry(const QString &key);
@@ -69,6 +71,7 @@ private:
     QStackedWidget *m_pages;
     QList<QToolButton *> m_menuButtons;
     QList<UserPanel *> m_panels;
+    ProductPage *m_productPage = nullptr;
 };
 
 } // namespace Tillbook

@@ -1,6 +1,7 @@
 #include "project_table.h"
 
 #include "i18n/translator.h"
+#include "kit/card_grid.h"
 #include "kit/theme.h"
 #include "theme/app_colors.h"
 
@@ -146,15 +147,7 @@ ProjectTable::ProjectTable(const Translator &translator, QWidget *parent)
 {
     setModel(m_model);
     setItemDelegate(new ProjectCardDelegate(translator, this));
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    CardGrid::setUp(this);
     viewport()->setAutoFillBackground(false);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
@@ -169,11 +162,7 @@ ProjectTable::ProjectTable(const Translator &translator, QWidget *parent)
 
 int ProjectTable::columnsFor(int width)
 {
-    if (width >= 1150)
-        return 3;
-    if (width >= 740)
-        return 2;
-    return 1;
+    return CardGrid::columnsFor(width);
 }
 
 void ProjectTable::resizeEvent(QResizeEvent *event)
@@ -184,15 +173,13 @@ void ProjectTable::resizeEvent(QResizeEvent *event)
 
 void ProjectTable::updateGrid()
 {
-    const int width = viewport()->width();
-    const int columns = columnsFor(width);
-    setGridSize(QSize(std::max(1, (width - 1) / columns), cardHeight));
+    CardGrid::layOut(this, cardHeight);
 }
 
 void ProjectTable::paintEvent(QPaintEvent *event)
 {
-    if (viewport()->width() <= 260)
-        return; // too narrow to show a card
+    if (!CardGrid::showsCards(viewport()->width()))
+        return;
     if (m_model->rowCount() == 0) {
         QPainter painter(viewport());
         QColor faded = Theme::pick(AppColors::white());

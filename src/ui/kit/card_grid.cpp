@@ -1,0 +1,31 @@
+#include "card_grid.h"
+
+#include <QListView>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace Tillbook::CardGrid {
+
+void setUp(QListView *view)
+{
+    view->setViewMode(QListView::IconMode);
+    view->setFlow(QListView::LeftToRight);
+    view->setWrapping(true);
+    view->setResizeMode(QListView::Adjust);
+    view->setMovement(QListView::Static);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void layOut(QListView *view, int cardHeight)
+{
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                     view->verticalScrollBar());
+    const int layoutWidth = view->maximumViewportSize().width() - scrollBar;
+    const int columns = columnsFor(view->viewport()->width());
+    view->setGridSize(QSize(std::max(1, (layoutWidth - 1) / columns), cardHeight));
+}
+
+} // namespace Tillbook::CardGrid
