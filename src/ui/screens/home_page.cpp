@@ -90,7 +90,7 @@ QWidget *HomePage::buildPage(int index, const QString &title)
 
     QWidget *content;
     if (index == productsPage) {
-        m_productPage = new ProductPage(m_till, nullptr, page);
+        m_productPage = new ProductPage(m_till, &m_till.pictureLoader, page);
         content = m_productPage;
     } else {
         // Each work page arrives in its own step; until then it says so.
