@@ -538,6 +538,8 @@ private:
         m_window = std::make_unique<TillWindow>(*m_till, u"1.0.0"_qs);
         m_window->resize(1024, 700);
         m_window->show();
+        // The login page checks the remembered sign-in first; let it finish, as a restart would.
+        QTRY_VERIFY(m_window->loginPage()->view() != LoginPage::Loading);
         m_window->showHome();
         m_window->homePage()->restore(place);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
