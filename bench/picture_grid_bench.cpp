@@ -8,7 +8,6 @@
 #include "kit/my_image.h"
 #include "picture_loader.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -226,19 +225,3 @@ BENCHMARK(pictureGrid)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(3);
-
-// The grid paints with the widgets' painter: an application object of the widget kind,
-// offscreen unless a display is asked for.
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    describeEnvironment();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
