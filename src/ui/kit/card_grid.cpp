@@ -19,13 +19,17 @@ void setUp(QListView *view)
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-void layOut(QListView *view, int cardHeight)
+int layoutWidth(const QListView *view)
 {
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                      view->verticalScrollBar());
-    const int layoutWidth = view->maximumViewportSize().width() - scrollBar;
+    return view->maximumViewportSize().width() - scrollBar;
+}
+
+void layOut(QListView *view, int cardHeight)
+{
     const int columns = columnsFor(view->viewport()->width());
-    view->setGridSize(QSize(std::max(1, (layoutWidth - 1) / columns), cardHeight));
+    view->setGridSize(QSize(std::max(1, (layoutWidth(view) - 1) / columns), cardHeight));
 }
 
 } // namespace Tillbook::CardGrid

@@ -28,9 +28,12 @@ constexpr bool showsCards(int width)
 // and select nothing: a click acts on a card.
 void setUp(QListView *view);
 
+// The width a wrapping list view lays its cells out in: its width less a scroll bar's, whether
+// one shows or not. Cells are cut from this, or the last one of a row wraps.
+int layoutWidth(const QListView *view);
+
 // Sets the grid cell of a wrapping list view from its viewport width: the columns above, cards
-// `cardHeight` high. The view lays its cells out in its width less a scroll bar's, whether one
-// shows or not, so the cells are cut from that.
+// `cardHeight` high.
 void layOut(QListView *view, int cardHeight);
 
 } // namespace Tillbook::CardGrid

@@ -4,6 +4,7 @@
 #include "icons.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +52,24 @@ PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, Picture
         paintAnswer(painter, rect, picture);
     }
     return picture.status;
+}
+
+QPixmap placeholderPicture(int side, qreal devicePixelRatio)
+{
+    const QString key
+        = QStringLiteral("tillbook-placeholder-%1-%2").arg(side).arg(devicePixelRatio);
+    QPixmap cut;
+    if (QPixmapCache::find(key, &cut))
+        return cut;
+    const int pixels = qRound(side * devicePixelRatio);
+    const QPixmap asset(QStringLiteral(":/assets/images/no_product_image.png"));
+    const QPixmap covering
+        = asset.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    cut = covering.copy((covering.width() - pixels) / 2, (covering.height() - pixels) / 2, pixels,
+                        pixels);
+    cut.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, cut);
+    return cut;
 }
 
 MyImage::MyImage(PictureSource &source, const QString &address, int size, QWidget *parent)

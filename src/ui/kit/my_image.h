@@ -2,6 +2,7 @@
 
 #include "images/picture_source.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -17,6 +18,10 @@ class CustomCircularProgress;
 // turn, and a cell again when the source's pictureChanged names its address.
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address);
+
+// What a product without a picture shows: the placeholder asset scaled to cover a square of
+// `side` logical pixels and cut to it, at a pixel density. Made once per size and density.
+QPixmap placeholderPicture(int side, qreal devicePixelRatio);
 
 // The picture view of the lists: a square of the given size showing the picture at an address
 // (`file:` or `http(s):`), a progress ring while it loads and the error icon when it fails.

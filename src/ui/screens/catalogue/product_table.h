@@ -28,6 +28,10 @@ public:
     explicit ProductListModel(QObject *parent = nullptr);
 
     void setProducts(QList<Product> products);
+    // A fresh read of the list shown: when it holds the same products in the same order with the
+    // same pictures, the values are replaced and only the cards whose title changed repaint;
+    // otherwise the list is set anew.
+    void updateProducts(QList<Product> products);
     const QList<Product> &products() const { return m_products; }
     // Stock by product id; a product missing from it is on no ticket and has none.
     void setStocks(QHash<QString, double> stocks);
@@ -81,12 +85,10 @@ public:
 
 private:
     void paintPicture(QPainter &painter, const QRect &square, const Product &product) const;
-    const QPixmap &placeholder(qreal devicePixelRatio) const;
 
     const Translator &m_translator;
     const Session &m_session;
     QPointer<PictureSource> m_pictures;
-    mutable QPixmap m_placeholder;
 };
 
 // The product grid: cards 190 high, three a row from 1150 wide, two from 740, else one, and
