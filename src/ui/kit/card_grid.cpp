@@ -19,6 +19,15 @@ void setUp(QListView *view)
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
+void onTap(QListView *view, std::function<void(const QModelIndex &)> tapped)
+{
+    QObject::connect(view, &QListView::activated, view, tapped);
+    QObject::connect(view, &QListView::clicked, view, [view, tapped](const QModelIndex &index) {
+        if (!view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view))
+            tapped(index);
+    });
+}
+
 int layoutWidth(const QListView *view)
 {
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,

@@ -87,6 +87,14 @@ void ProductListModel::pictureChanged(const QString &address)
         Q_EMIT dataChanged(index(*row), index(*row));
 }
 
+void ProductListModel::followPictures(PictureSource *pictures)
+{
+    disconnect(m_pictureConnection);
+    if (pictures)
+        m_pictureConnection = connect(pictures, &PictureSource::pictureChanged, this,
+                                      &ProductListModel::pictureChanged);
+}
+
 int ProductListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_products.size());
@@ -282,23 +290,15 @@ ProductTable::ProductTable(const Translator &translator, const Session &session,
     viewport()->setAutoFillBackground(false);
     m_spinner->hide();
     setPictureSource(pictures);
-    connect(this, &QListView::activated, this, &ProductTable::requestEdit);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        // A click edits at once, whatever the platform's single- or double-click habit.
-        if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
-            requestEdit(index);
-    });
+    CardGrid::onTap(this, [this](const QModelIndex &index) { requestEdit(index); });
     updateGrid();
 }
 
 void ProductTable::setPictureSource(PictureSource *pictures)
 {
-    disconnect(m_pictureConnection);
     m_pictures = pictures;
     m_delegate->setPictureSource(pictures);
-    if (pictures)
-        m_pictureConnection = connect(pictures, &PictureSource::pictureChanged, m_model,
-                                      &ProductListModel::pictureChanged);
+    m_model->followPictures(pictures);
     viewport()->update();
 }
 

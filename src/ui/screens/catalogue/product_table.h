@@ -39,6 +39,9 @@ public:
 
     // Tells the views that the cards showing the picture at `address` must be drawn again.
     void pictureChanged(const QString &address);
+    // Calls pictureChanged whenever this source says a picture changed, instead of the source
+    // followed before.
+    void followPictures(PictureSource *pictures);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -47,6 +50,7 @@ private:
     QList<Product> m_products;
     QHash<QString, double> m_stocks;
     QMultiHash<QString, int> m_rowsByPicture;
+    QMetaObject::Connection m_pictureConnection;
 };
 
 // One text line of a product card.
@@ -136,7 +140,6 @@ private:
     ProductCardDelegate *m_delegate;
     CustomCircularProgress *m_spinner;
     QPointer<PictureSource> m_pictures;
-    QMetaObject::Connection m_pictureConnection;
     bool m_loading = false;
 };
 

@@ -130,23 +130,14 @@ SelectProductList::SelectProductList(Session &session, bool isSale, PictureSourc
     m_ringTurn->setInterval(ringTurnMs);
     connect(m_ringTurn, &QTimer::timeout, this, [this] { viewport()->update(m_ringArea); });
     setPictureSource(pictures);
-    connect(this, &QListView::activated, this, &SelectProductList::toggle);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        // A tap picks at once, whatever the platform's single- or double-click habit.
-        if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
-            toggle(index);
-    });
+    CardGrid::onTap(this, [this](const QModelIndex &index) { toggle(index); });
     updateGrid();
 }
 
 void SelectProductList::setPictureSource(PictureSource *pictures)
 {
-    disconnect(m_pictureConnection);
-    m_pictures = pictures;
     m_delegate->setPictureSource(pictures);
-    if (pictures)
-        m_pictureConnection = connect(pictures, &PictureSource::pictureChanged, m_model,
-                                      &ProductListModel::pictureChanged);
+    m_model->followPictures(pictures);
     viewport()->update();
 }
 

@@ -100,8 +100,6 @@ private:
     bool m_isSale;
     ProductListModel *m_model;
     SelectProductListItem *m_delegate;
-    QPointer<PictureSource> m_pictures;
-    QMetaObject::Connection m_pictureConnection;
     QTimer *m_ringTurn;
     QRegion m_ringArea;
 };
