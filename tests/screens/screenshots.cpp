@@ -21,6 +21,7 @@
 #include "screens/login_page.h"
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
+#include "screens/selling/select_product.h"
 #include "screens/till_window.h"
 #include "screens/user_panel.h"
 #include "session/clock.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -258,6 +260,40 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
     page->setPictureSource(nullptr);
 }
 
+// The product picker over the seeded catalogue, two products in the sale basket: embedded as
+// the sale page holds it, searched, and in its dialog over a small window.
+void shootPicker(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    DrawnPictures pictures;
+    Basket &basket = till.session.saleBasket;
+    for (const Product &product : till.session.products.mid(0, 2))
+        basket.add(product);
+    {
+        QWidget host;
+        host.setLayoutDirection(QGuiApplication::layoutDirection());
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(10, 10, 10, 10);
+        auto *picker = new SelectProduct(till, true, SelectProduct::Mode::Embedded, &pictures);
+        layout->addWidget(picker);
+        host.resize(760, 560);
+        host.show();
+        if (!waitUntil([&] { return picker->isLoaded(); }))
+            return shoot.fail("picker");
+        shoot(&host, u"picker-embedded"_qs);
+        QTest::keyClicks(picker->searchInput()->findChild<QLineEdit *>(), u"oil"_qs);
+        shoot(&host, u"picker-search"_qs);
+    }
+    window.resize(600, 700);
+    AlertSelectProduct *dialog = selectProductDialog(&window, till, {}, true);
+    dialog->picker()->setPictureSource(&pictures);
+    if (!waitUntil([&] { return dialog->picker()->isLoaded(); }))
+        return shoot.fail("picker dialog");
+    shoot(&window, u"picker-dialog"_qs);
+    dialog->reject();
+    basket.clear();
+    window.resize(1024, 700);
+}
+
 void shootLook(const Look &look, const QString &root, bool *failed)
 {
     Shooter shoot(root + u'/' + look.name);
@@ -332,6 +368,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     home->sideMenu()->setExtended(true, false);
     shoot(&window, u"home-extended"_qs);
     shootProducts(window, *till, shoot);
+    shootPicker(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });

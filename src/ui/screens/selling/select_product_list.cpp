@@ -18,6 +18,8 @@ namespace {
 
 // The same red in both themes: a picked tile must stand out whatever the theme.
 const ColorPair selectedColor = ColorPair::same(AppColors::rgb(0xC63636, 0xEE));
+// The plain tile is nearly the panel's colour: a faint edge tells one tile from the next.
+const ColorPair tileEdge {AppColors::rgb(0xFFFFFF, 0x1E), AppColors::rgb(0x000000, 0x16)};
 constexpr int cornerRadius = 10;
 constexpr int tileHeightUnit = 195;
 // How often a ring of a picture still loading moves on.
@@ -73,9 +75,11 @@ void SelectProductListItem::paint(QPainter *painter, const QStyleOptionViewItem 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Theme::pick(isSelected(product) ? selectedColor : AppColors::canvasColor2()));
-    painter->drawRoundedRect(tile, cornerRadius, cornerRadius);
+    const bool selected = isSelected(product);
+    painter->setPen(selected ? QPen(Qt::NoPen) : QPen(Theme::pick(tileEdge), 1));
+    painter->setBrush(Theme::pick(selected ? selectedColor : AppColors::canvasColor2()));
+    painter->drawRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
+                             cornerRadius);
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(Theme::pick(AppColors::white54()), 2));
         painter->setBrush(Qt::NoBrush);
@@ -100,9 +104,13 @@ void SelectProductListItem::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->restore();
     }
 
-    const QRect title(QPoint(tile.left() + padding, square.bottom() + 1 + titleGap),
-                      QPoint(tile.right() - padding, tile.bottom() - padding));
-    painter->setFont(Theme::font(titleSize(product.title), QFont::Bold));
+    QRect title(QPoint(tile.left() + padding, square.bottom() + 1 + titleGap),
+                QPoint(tile.right() - padding, tile.bottom() - padding));
+    const QFont font = Theme::font(titleSize(product.title), QFont::Bold);
+    // Whole lines only: a long title on a short tile ends after its last full line.
+    const int lineHeight = QFontMetrics(font).lineSpacing();
+    title.setHeight(std::max(lineHeight, title.height() / lineHeight * lineHeight));
+    painter->setFont(font);
     painter->setPen(Theme::pick(AppColors::white54()));
     painter->drawText(title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, product.title);
     painter->restore();
