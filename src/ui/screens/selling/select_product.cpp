@@ -79,7 +79,9 @@ SelectProduct::SelectProduct(AppContext &till, bool isSale, Mode mode, PictureSo
 
     auto *panel = new Panel(this);
     auto *inner = new QVBoxLayout(panel);
-    inner->setContentsMargins(panelMargin, panelMargin, panelMargin, panelMargin);
+    // In the dialog the button follows the grid after the usual gap.
+    inner->setContentsMargins(panelMargin, panelMargin, panelMargin,
+                              mode == Mode::Dialog ? 0 : panelMargin);
     inner->setSpacing(gap);
     // The dialog gives the field its width and centres it.
     inner->addWidget(m_search, 0, mode == Mode::Dialog ? Qt::AlignHCenter : Qt::Alignment());
