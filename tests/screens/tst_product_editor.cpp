@@ -18,7 +18,7 @@
 #include "screens/home_page.h"
 #include "session/clock.h"
 
-#include <QCheckBox>
+#include "kit/switch_button.h"
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>

@@ -8,13 +8,13 @@
 #include "kit/my_image.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
+#include "kit/switch_button.h"
 #include "kit/theme.h"
 #include "kit/windows.h"
 #include "my_image_picker.h"
 #include "screens/home_page.h"
 #include "select_image.h"
 
-#include <QCheckBox>
 #include <QCoroTask>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -200,17 +200,20 @@ AlertAddNewProduct::AlertAddNewProduct(AppContext &till, std::optional<Product> 
     Theme::setStyleRole(m_error, "kitRole", QStringLiteral("errorLine"));
     m_error->hide();
 
-    m_cancel = new SimpleButton(AppColors::black38(), t.trans(AppStrings::CANCEL), 40, 14, 0);
-    m_save = new SimpleButton(AppColors::buttonAddBlue(),
-                              t.trans(m_edited ? AppStrings::UPDATE : AppStrings::ADD), 40, 14, 0);
+    m_cancel = new SimpleButton(AppColors::black38(), t.trans(AppStrings::CANCEL), 40, 14, 130);
+    m_save
+        = new SimpleButton(AppColors::buttonAddBlue(),
+                           t.trans(m_edited ? AppStrings::UPDATE : AppStrings::ADD), 40, 14, 130);
     m_cancel->setObjectName(QStringLiteral("cancelProduct"));
     m_save->setObjectName(QStringLiteral("saveProduct"));
     auto *buttonRow = new QWidget;
     auto *buttonLayout = new QHBoxLayout(buttonRow);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->setSpacing(10);
-    buttonLayout->addWidget(m_cancel, 1);
-    buttonLayout->addWidget(m_save, 1);
+    buttonLayout->addStretch(1);
+    buttonLayout->addWidget(m_cancel);
+    buttonLayout->addWidget(m_save);
+    buttonLayout->addStretch(1);
     auto *spinner = new QWidget;
     (new QHBoxLayout(spinner))->addWidget(new CustomCircularProgress, 0, Qt::AlignCenter);
     m_buttons = new QStackedWidget(content);
@@ -245,14 +248,14 @@ AlertAddNewProduct::AlertAddNewProduct(AppContext &till, std::optional<Product> 
     layout->addLayout(prices);
     layout->addLayout(column(AppStrings::CODE_BAR, m_barcode));
     if (m_edited) {
-        m_active = new QCheckBox(t.trans(AppStrings::switch_Enable_Product), content);
+        m_active = new SwitchButton(t.trans(AppStrings::switch_Enable_Product), content);
         m_active->setObjectName(QStringLiteral("productActive"));
-        m_active->setFont(Theme::font(14));
         m_active->setChecked(start.isActive);
         layout->addWidget(m_active);
     }
     layout->addWidget(m_error);
     layout->addWidget(m_buttons);
+    layout->addStretch(1); // an error line appearing moves nothing above it
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("productScroll"));

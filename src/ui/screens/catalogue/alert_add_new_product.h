@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QStackedWidget;
 
@@ -24,6 +23,7 @@ class MyImagePicker;
 class PictureSource;
 class SimpleButton;
 class SimpleInput;
+class SwitchButton;
 
 // The editor's picture, 100 by 100 with rounded corners, showing in this order: the turning
 // ring while a picture is being chosen or prepared, the picked picture, the picture at the
@@ -82,7 +82,7 @@ public:
     SimpleInput *sellInput() const { return m_sell; }
     SimpleInput *barcodeInput() const { return m_barcode; }
     // Edit mode only.
-    QCheckBox *activeSwitch() const { return m_active; }
+    SwitchButton *activeSwitch() const { return m_active; }
     QLabel *errorLine() const { return m_error; }
     SimpleButton *cancelButton() const { return m_cancel; }
     SimpleButton *saveButton() const { return m_save; }
@@ -123,7 +123,7 @@ private:
     SimpleInput *m_buy;
     SimpleInput *m_sell;
     SimpleInput *m_barcode;
-    QCheckBox *m_active = nullptr;
+    SwitchButton *m_active = nullptr;
     QLabel *m_error;
     QStackedWidget *m_buttons;
     SimpleButton *m_cancel;
