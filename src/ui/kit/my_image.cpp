@@ -3,6 +3,7 @@
 #include "custom_circular_progress.h"
 #include "icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QTimer>
 
@@ -37,6 +38,22 @@ QSize inPixels(const QSize &size, qreal pixelRatio)
 }
 
 } // namespace
+
+QPixmap placeholderPicture(int side, qreal devicePixelRatio)
+{
+    static QHash<std::pair<int, qreal>, QPixmap> made;
+    QPixmap &picture = made[{side, devicePixelRatio}];
+    if (picture.isNull()) {
+        const int pixels = qRound(side * devicePixelRatio);
+        const QPixmap asset(QStringLiteral(":/assets/images/no_product_image.png"));
+        const QPixmap covering = asset.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding,
+                                              Qt::SmoothTransformation);
+        picture = covering.copy((covering.width() - pixels) / 2, (covering.height() - pixels) / 2,
+                                pixels, pixels);
+        picture.setDevicePixelRatio(devicePixelRatio);
+    }
+    return picture;
+}
 
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address)

@@ -2,6 +2,7 @@
 
 #include "images/picture_source.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -17,6 +18,10 @@ class CustomCircularProgress;
 // turn, and a cell again when the source's pictureChanged names its address.
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address);
+
+// The no-picture placeholder scaled to cover a square of `side` logical pixels and cut to it,
+// made once per size and density (user-interface thread only).
+QPixmap placeholderPicture(int side, qreal devicePixelRatio);
 
 // The picture view of the lists: a square of the given size showing the picture at an address
 // (`file:` or `http(s):`), a progress ring while it loads and the error icon when it fails.

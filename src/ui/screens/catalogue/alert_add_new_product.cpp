@@ -34,7 +34,6 @@ constexpr int dialogWidth = 350;
 constexpr int boxSize = 100;
 constexpr int margin = 16;
 constexpr int fieldHeight = 45;
-const QString placeholderAsset = QStringLiteral(":/assets/images/no_product_image.png");
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -133,11 +132,9 @@ void ProductImageBox::paintEvent(QPaintEvent *)
     case Shows::Preview:
         drawCovering(painter, rect(), m_preview);
         break;
-    case Shows::Placeholder: {
-        static const QImage placeholder(placeholderAsset);
-        drawCovering(painter, rect(), placeholder);
+    case Shows::Placeholder:
+        painter.drawPixmap(0, 0, placeholderPicture(boxSize, devicePixelRatioF()));
         break;
-    }
     case Shows::Busy:
     case Shows::Address:
         break; // the ring or the picture view draws itself
