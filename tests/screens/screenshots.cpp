@@ -14,8 +14,12 @@
 #include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
+#include "screens/catalogue/alert_add_new_product.h"
+#include "screens/catalogue/alert_select_type_image.h"
+#include "screens/catalogue/my_image_picker.h"
 #include "screens/catalogue/product_page.h"
 #include "screens/catalogue/product_table.h"
+#include "screens/catalogue/select_image.h"
 #include "screens/home_dialogs.h"
 #include "screens/home_page.h"
 #include "screens/login_page.h"
@@ -29,6 +33,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -260,6 +265,69 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
     page->setPictureSource(nullptr);
 }
 
+// The product editor: adding (empty, refused, small window), the two picture dialogs,
+// editing a product with a picked picture, and the save on its way.
+void shootProductEditor(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1024, 700);
+    home->selectEntry(u"Products"_qs);
+    ProductPage *page = home->productPage();
+    page->addButton()->click();
+    auto *editor = openDialog<AlertAddNewProduct>();
+    if (!editor)
+        return shoot.fail("product editor");
+    shoot(&window, u"editor-add"_qs);
+    editor->saveButton()->click();
+    shoot(&window, u"editor-error"_qs);
+    editor->imageBox()->click();
+    if (auto *choice = openDialog<AlertSelectTypeImage>()) {
+        shoot(&window, u"picture-source"_qs);
+        choice->fromWebButton()->click();
+    }
+    if (auto *web = openDialog<AlertChoseImage>()) {
+        shoot(&window, u"picture-from-web"_qs);
+        web->reject();
+    }
+    editor->cancelButton()->click();
+    window.resize(600, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    page->addButton()->click();
+    if (auto *small = openDialog<AlertAddNewProduct>()) {
+        shoot(&window, u"editor-small"_qs);
+        small->cancelButton()->click();
+    }
+    window.resize(1024, 700);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+
+    // Edit the first card with a picture picked from a file.
+    const QList<Product> shown = page->table()->productModel()->products();
+    if (shown.isEmpty())
+        return shoot.fail("no product to edit");
+    Q_EMIT page->editRequested(shown.first());
+    editor = openDialog<AlertAddNewProduct>();
+    if (!editor)
+        return shoot.fail("product editor in edit mode");
+    QTemporaryDir pictureFolder;
+    const QString picture = pictureFolder.filePath(u"crate.png"_qs);
+    DrawnPictures().picture(u"file:crate.png"_qs, QSize(600, 600)).image.save(picture);
+    editor->pickFromFile();
+    if (QFileDialog *files = editor->picker()->fileDialog()) {
+        files->selectFile(picture);
+        static_cast<QDialog *>(files)->accept();
+    }
+    if (!waitUntil([&] { return editor->imageBox()->shows() == ProductImageBox::Shows::Preview; }))
+        return shoot.fail("picked picture");
+    shoot(&window, u"editor-edit-picture"_qs);
+    // The picture is shrunk away from the window before it goes up: the save is caught on
+    // its way.
+    editor->saveButton()->click();
+    if (editor->isSaving())
+        shoot(&window, u"editor-saving"_qs);
+    waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; });
+    home->selectEntry(u"Dashboard"_qs);
+}
+
 // The product picker over the seeded catalogue, two products in the sale basket: embedded as
 // the sale page holds it, searched, and in its dialog over a small window.
 void shootPicker(TillWindow &window, AppContext &till, Shooter &shoot)
@@ -368,6 +436,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     home->sideMenu()->setExtended(true, false);
     shoot(&window, u"home-extended"_qs);
     shootProducts(window, *till, shoot);
+    shootProductEditor(window, *till, shoot);
     shootPicker(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);

@@ -3,8 +3,8 @@
 #include "custom_circular_progress.h"
 #include "icons.h"
 
+#include <QHash>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,6 +39,22 @@ QSize inPixels(const QSize &size, qreal pixelRatio)
 
 } // namespace
 
+QPixmap placeholderPicture(int side, qreal devicePixelRatio)
+{
+    static QHash<std::pair<int, qreal>, QPixmap> made;
+    QPixmap &picture = made[{side, devicePixelRatio}];
+    if (picture.isNull()) {
+        const int pixels = qRound(side * devicePixelRatio);
+        const QPixmap asset(QStringLiteral(":/assets/images/no_product_image.png"));
+        const QPixmap covering = asset.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding,
+                                              Qt::SmoothTransformation);
+        picture = covering.copy((covering.width() - pixels) / 2, (covering.height() - pixels) / 2,
+                                pixels, pixels);
+        picture.setDevicePixelRatio(devicePixelRatio);
+    }
+    return picture;
+}
+
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address)
 {
@@ -52,24 +68,6 @@ PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, Picture
         paintAnswer(painter, rect, picture);
     }
     return picture.status;
-}
-
-QPixmap placeholderPicture(int side, qreal devicePixelRatio)
-{
-    const QString key
-        = QStringLiteral("tillbook-placeholder-%1-%2").arg(side).arg(devicePixelRatio);
-    QPixmap cut;
-    if (QPixmapCache::find(key, &cut))
-        return cut;
-    const int pixels = qRound(side * devicePixelRatio);
-    const QPixmap asset(QStringLiteral(":/assets/images/no_product_image.png"));
-    const QPixmap covering
-        = asset.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    cut = covering.copy((covering.width() - pixels) / 2, (covering.height() - pixels) / 2, pixels,
-                        pixels);
-    cut.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, cut);
-    return cut;
 }
 
 MyImage::MyImage(PictureSource &source, const QString &address, int size, QWidget *parent)

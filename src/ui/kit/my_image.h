@@ -19,8 +19,8 @@ class CustomCircularProgress;
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address);
 
-// What a product without a picture shows: the placeholder asset scaled to cover a square of
-// `side` logical pixels and cut to it, at a pixel density. Made once per size and density.
+// The no-picture placeholder scaled to cover a square of `side` logical pixels and cut to it,
+// made once per size and density (user-interface thread only).
 QPixmap placeholderPicture(int side, qreal devicePixelRatio);
 
 // The picture view of the lists: a square of the given size showing the picture at an address
