@@ -436,8 +436,8 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     home->sideMenu()->setExtended(true, false);
     shoot(&window, u"home-extended"_qs);
     shootProducts(window, *till, shoot);
-    shootProductEditor(window, *till, shoot);
     shootPicker(window, *till, shoot);
+    shootProductEditor(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });
