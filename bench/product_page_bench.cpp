@@ -30,11 +30,9 @@ constexpr QSize windowSize(1280, 800);
 
 struct ProductPageData
 {
-    QTemporaryDir directory = makeDataDirectory();
-    OwnerTill owner {directory.path()};
+    OwnerTill owner {windowSize};
     std::unique_ptr<AppContext> &till = owner.till;
     std::unique_ptr<HomePage> home;
-    QImage frame {windowSize, QImage::Format_ARGB32_Premultiplied};
 
     ProductPageData()
     {
@@ -57,12 +55,7 @@ struct ProductPageData
         QCoreApplication::processEvents();
     }
 
-    // Draws the window as the screen would get it.
-    void draw(QWidget *widget)
-    {
-        QPainter painter(&frame);
-        widget->render(&painter);
-    }
+    void draw(QWidget *widget) { owner.draw(widget); }
 
     // From the menu entry to the grid drawn, the page's first load included when it is the
     // first time (the spinner frame, then the load).

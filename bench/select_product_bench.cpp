@@ -31,11 +31,9 @@ constexpr int pictureSide = 400;
 
 struct PickerData
 {
-    QTemporaryDir directory = makeDataDirectory();
-    OwnerTill owner {directory.path()};
+    OwnerTill owner {pickerSize};
     std::unique_ptr<AppContext> &till = owner.till;
     std::unique_ptr<SelectProduct> picker;
-    QImage frame {pickerSize, QImage::Format_ARGB32_Premultiplied};
 
     PickerData()
     {
@@ -55,7 +53,7 @@ struct PickerData
         QImage image(pictureSide, pictureSide, QImage::Format_RGB32);
         image.fill(QColor::fromHsv(index * 37 % 360, 160, 200));
         QPainter(&image).fillRect(0, pictureSide / 3, pictureSide, pictureSide / 3, Qt::white);
-        const QString path = directory.filePath(u"picture-%1.jpg"_qs.arg(index));
+        const QString path = owner.directory.filePath(u"picture-%1.jpg"_qs.arg(index));
         image.save(path, "JPG", 85);
         return QUrl::fromLocalFile(path).toString();
     }
@@ -82,11 +80,7 @@ struct PickerData
         }
     }
 
-    void draw(QWidget *widget)
-    {
-        QPainter painter(&frame);
-        widget->render(&painter);
-    }
+    void draw(QWidget *widget) { owner.draw(widget); }
 };
 
 PickerData &data()

@@ -1,13 +1,18 @@
 #pragma once
 
-// The till of a widget benchmark: the embedded backend in the benchmark's data folder, signed
-// in as the administrator of project 12345678. The caller fills what it needs, then opens the
-// boxes and stores the products.
+// The till of a widget benchmark: the embedded backend in a fresh data folder, signed in as the
+// administrator of project 12345678, and the image its screens are drawn into. The caller fills
+// what it needs, then opens the boxes and stores the products.
+#include "bench_environment.h"
+
 #include "app_context.h"
 #include "kit/appearance.h"
 #include "memory_credential_store.h"
 #include "session/clock.h"
 #include "store/user_boxes.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <memory>
 
@@ -15,14 +20,18 @@ namespace Tillbook::Bench {
 
 struct OwnerTill
 {
+    QTemporaryDir directory = makeDataDirectory();
     SystemClock clock;
     MemoryCredentialStore credentials;
     std::unique_ptr<AppContext> till;
     std::unique_ptr<Appearance> appearance;
+    QImage frame;
 
-    explicit OwnerTill(const QString &folder)
+    explicit OwnerTill(const QSize &frameSize)
+        : frame(frameSize, QImage::Format_ARGB32_Premultiplied)
     {
-        auto started = AppContext::start(AppContext::Paths::inFolder(folder), credentials, clock);
+        auto started
+            = AppContext::start(AppContext::Paths::inFolder(directory.path()), credentials, clock);
         if (!started)
             qFatal("Cannot start the till: %s", qPrintable(started.error()));
         till = std::move(*started);
@@ -34,6 +43,13 @@ struct OwnerTill
         owner.projectId = QStringLiteral("12345678");
         owner.isAdmin = true;
         session.currentMembership = owner;
+    }
+
+    // Draws a widget as the screen would get it.
+    void draw(QWidget *widget)
+    {
+        QPainter painter(&frame);
+        widget->render(&painter);
     }
 
     void openBoxesWith(const QList<Product> &products)
