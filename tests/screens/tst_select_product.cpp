@@ -299,6 +299,24 @@ private Q_SLOTS:
                  (QStringList {u"Oldest"_qs, u"New"_qs, u"Older"_qs}));
     }
 
+    void loadsOnceItsFirstFrameIsUp()
+    {
+        m_shop.store({product(u"P-1"_qs, u"Milk"_qs, 1)});
+        m_picker = std::make_unique<SelectProduct>(*m_shop.till, true);
+        m_picker->resize(620, 600);
+        m_picker->show();
+        // Shown first with nothing read: the window appears at once.
+        QVERIFY(!m_picker->isLoaded());
+        QVERIFY(m_picker->shownProducts().isEmpty());
+        QTRY_VERIFY(m_picker->isLoaded());
+        QCOMPARE(titlesOf(m_picker->shownProducts()), QStringList {u"Milk"_qs});
+        // Shown again later, it reads the products anew: one added meanwhile is offered.
+        m_picker->hide();
+        m_shop.store({product(u"P-2"_qs, u"Tea"_qs, 0)});
+        m_picker->show();
+        QCOMPARE(titlesOf(m_picker->shownProducts()), (QStringList {u"Tea"_qs, u"Milk"_qs}));
+    }
+
     void withoutProductsATextStandsInForTheGrid()
     {
         m_picker = std::make_unique<SelectProduct>(*m_shop.till, true);
