@@ -4,6 +4,7 @@
 #include "kit/simple_button.h"
 #include "kit/theme.h"
 #include "memory_credential_store.h"
+#include "open_dialog.h"
 #include "recorded_notices.h"
 #include "screens/home_page.h"
 #include "screens/selling/keypad.h"
@@ -68,17 +69,6 @@ void scan(QWidget *widget, const QString &text, int delay = 5)
         else
             QTest::keyClick(widget, character.toLatin1(), Qt::NoModifier, delay);
     }
-}
-
-template<typename Dialog>
-Dialog *openDialog()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (auto *dialog = dynamic_cast<Dialog *>(window); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 } // namespace

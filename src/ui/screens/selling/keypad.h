@@ -59,6 +59,8 @@ private:
 // The keypad's dialog: square corners, between 200 x 250 and 400 x 500.
 class AlertKeypad : public KitDialog
 {
+    Q_OBJECT
+
 public:
     AlertKeypad(Keypad::ValueCallback onValue, QWidget *parent = nullptr);
 

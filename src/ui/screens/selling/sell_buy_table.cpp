@@ -338,8 +338,7 @@ SellBuyTable::SellBuyTable(AppContext &till, bool isSale, int pageIndex, QWidget
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    connect(&till.pictureLoader, &PictureSource::pictureChanged, m_model,
-            &BasketRowModel::pictureChanged);
+    setPictureSource(&till.pictureLoader);
     connect(m_list, &BasketRowList::rowTapped, this, &SellBuyTable::editQuantity);
     connect(m_list, &BasketRowList::rowLongPressed, this, &SellBuyTable::askRemove);
 
@@ -408,6 +407,16 @@ SellBuyTable::~SellBuyTable()
 {
     m_scanTimer.stop();
     m_scanInput->removeEventFilter(this);
+}
+
+void SellBuyTable::setPictureSource(PictureSource *pictures)
+{
+    disconnect(m_pictureConnection);
+    m_delegate->setPictureSource(pictures);
+    if (pictures)
+        m_pictureConnection = connect(pictures, &PictureSource::pictureChanged, m_model,
+                                      &BasketRowModel::pictureChanged);
+    m_list->viewport()->update();
 }
 
 bool SellBuyTable::maySell() const

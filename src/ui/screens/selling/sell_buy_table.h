@@ -59,6 +59,7 @@ public:
 
     // The information lines of a row, as painted.
     QList<InfoRow> rowLines(const Product &product, double quantity) const;
+    void setPictureSource(PictureSource *pictures) { m_pictures = pictures; }
     // Whether a picture of the last paint was still loading: its ring must turn.
     bool paintedLoading() const { return m_paintedLoading; }
     void startPaint() const { m_paintedLoading = false; }
@@ -126,6 +127,8 @@ public:
     ~SellBuyTable() override;
 
     bool isSale() const { return m_isSale; }
+    // Where the rows take their pictures from: the till's loader unless told otherwise.
+    void setPictureSource(PictureSource *pictures);
 
     // The quiet time after the last character of a scan.
     static constexpr int scanQuietMs = 200;
@@ -196,6 +199,7 @@ private:
     SimpleButton *m_button = nullptr;
     bool m_busy = false;
     bool m_pageShown = true;
+    QMetaObject::Connection m_pictureConnection;
 };
 
 } // namespace Tillbook
