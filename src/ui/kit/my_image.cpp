@@ -4,6 +4,7 @@
 #include "icons.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +52,25 @@ PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, Picture
         paintAnswer(painter, rect, picture);
     }
     return picture.status;
+}
+
+void paintProductPlaceholder(QPainter &painter, const QRect &rect)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize size = inPixels(rect.size(), ratio);
+    const QString key = u"productPlaceholder:%1x%2"_qs.arg(size.width()).arg(size.height());
+    QPixmap placeholder;
+    if (!QPixmapCache::find(key, &placeholder)) {
+        const QPixmap covering
+            = QPixmap(QStringLiteral(":/assets/images/no_product_image.png"))
+                  .scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        placeholder
+            = covering.copy((covering.width() - size.width()) / 2,
+                            (covering.height() - size.height()) / 2, size.width(), size.height());
+        QPixmapCache::insert(key, placeholder);
+    }
+    placeholder.setDevicePixelRatio(ratio);
+    painter.drawPixmap(rect.topLeft(), placeholder);
 }
 
 MyImage::MyImage(PictureSource &source, const QString &address, int size, QWidget *parent)

@@ -18,6 +18,10 @@ class CustomCircularProgress;
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address);
 
+// Paints the picture a product without one shows, scaled to cover the square `rect` and cut to
+// it; scaled once per size and pixel density.
+void paintProductPlaceholder(QPainter &painter, const QRect &rect);
+
 // The picture view of the lists: a square of the given size showing the picture at an address
 // (`file:` or `http(s):`), a progress ring while it loads and the error icon when it fails.
 class MyImage : public QWidget

@@ -5,6 +5,7 @@
 #include "kit/card_grid.h"
 #include "kit/custom_circular_progress.h"
 #include "kit/info_row.h"
+#include "kit/my_image.h"
 #include "kit/row_colors.h"
 #include "kit/theme.h"
 #include "screens/screen_icons.h"
@@ -25,8 +26,6 @@ constexpr int cardGap = 4;
 constexpr int cardPadding = 10;
 constexpr int lineHeight = 24;
 constexpr int pictureGap = 12;
-
-const QString placeholderAsset = QStringLiteral(":/assets/images/no_product_image.png");
 
 QRect cardArea(const QRect &cell)
 {
@@ -158,27 +157,12 @@ QRect ProductCardDelegate::lineRect(const QRect &cell, Qt::LayoutDirection direc
                  QPoint(card.right() - cardPadding, top + lineHeight - 3));
 }
 
-const QPixmap &ProductCardDelegate::placeholder(qreal devicePixelRatio) const
-{
-    if (m_placeholder.isNull() || m_placeholder.devicePixelRatio() != devicePixelRatio) {
-        // Scaled once to cover the square, then cut to it.
-        const int side = qRound(pictureSize * devicePixelRatio);
-        const QPixmap asset(placeholderAsset);
-        const QPixmap covering
-            = asset.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_placeholder = covering.copy((covering.width() - side) / 2, (covering.height() - side) / 2,
-                                      side, side);
-        m_placeholder.setDevicePixelRatio(devicePixelRatio);
-    }
-    return m_placeholder;
-}
-
 void ProductCardDelegate::paintPicture(QPainter &painter, const QRect &square,
                                        const Product &product) const
 {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (product.imageUrl.isEmpty() || !m_pictures) {
-        painter.drawPixmap(square.topLeft(), placeholder(ratio));
+        paintProductPlaceholder(painter, square);
         return;
     }
     const PictureSource::Picture picture

@@ -81,12 +81,10 @@ public:
 
 private:
     void paintPicture(QPainter &painter, const QRect &square, const Product &product) const;
-    const QPixmap &placeholder(qreal devicePixelRatio) const;
 
     const Translator &m_translator;
     const Session &m_session;
     QPointer<PictureSource> m_pictures;
-    mutable QPixmap m_placeholder;
 };
 
 // The product grid: cards 190 high, three a row from 1150 wide, two from 740, else one, and

@@ -48,8 +48,6 @@ constexpr qint64 staleScanMs = 2000;
 // The notice shows this much of a code that matched nothing.
 constexpr int shownCodeLength = 40;
 
-const QString placeholderAsset = QStringLiteral(":/assets/images/no_product_image.png");
-
 QRect rowArea(const QRect &cell)
 {
     return cell.adjusted(0, rowGap, 0, -rowGap);
@@ -153,22 +151,6 @@ QRect BasketRowDelegate::pictureRect(const QRect &cell, Qt::LayoutDirection dire
     return {left, top, pictureSize, pictureSize};
 }
 
-void BasketRowDelegate::paintPlaceholder(QPainter &painter, const QRect &square) const
-{
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (m_placeholder.isNull() || m_placeholder.devicePixelRatio() != ratio) {
-        // Scaled once to cover the square, then cut to it.
-        const int side = qRound(pictureSize * ratio);
-        const QPixmap covering
-            = QPixmap(placeholderAsset)
-                  .scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_placeholder = covering.copy((covering.width() - side) / 2, (covering.height() - side) / 2,
-                                      side, side);
-        m_placeholder.setDevicePixelRatio(ratio);
-    }
-    painter.drawPixmap(square.topLeft(), m_placeholder);
-}
-
 void BasketRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -189,7 +171,7 @@ void BasketRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     rounded.addRoundedRect(square, 5, 5);
     painter->setClipPath(rounded);
     if (product.imageUrl.isEmpty() || !m_pictures) {
-        paintPlaceholder(*painter, square);
+        paintProductPlaceholder(*painter, square);
     } else {
         painter->fillRect(square, Theme::pick(AppColors::canvasColor2()));
         if (paintPicture(*painter, square, *m_pictures, product.imageUrl)

@@ -75,12 +75,9 @@ public:
     static constexpr int labelWidth = 90;
 
 private:
-    void paintPlaceholder(QPainter &painter, const QRect &square) const;
-
     const Translator &m_translator;
     bool m_isSale;
     QPointer<PictureSource> m_pictures;
-    mutable QPixmap m_placeholder;
     mutable bool m_paintedLoading = false;
 };
 
