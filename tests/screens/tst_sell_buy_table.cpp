@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyleHints>
@@ -217,6 +218,27 @@ private Q_SLOTS:
         QCOMPARE(m_sounds.played.size(), shownPage == 0 ? 0 : 1);
     }
 
+    void clicksElsewhereKeepTheScannerFocus_data()
+    {
+        QTest::addColumn<bool>("onTextField");
+        QTest::newRow("a button of the page header") << false;
+        QTest::newRow("the picker's search field") << true;
+    }
+
+    void clicksElsewhereKeepTheScannerFocus()
+    {
+        QFETCH(bool, onTextField);
+        SellBuyTable *table = showTables().first;
+        QWidget *clicked = onTextField ? static_cast<QWidget *>(m_search) : m_headerButton;
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QTest::qWait(20);
+        QWidget *expected = onTextField ? clicked : table->scanInput();
+        QCOMPARE(QApplication::focusWidget(), expected);
+        scan(QApplication::focusWidget(), u"123456\n"_qs);
+        QTest::qWait(2 * SellBuyTable::scanQuietMs);
+        QCOMPARE(basket(true).contains(u"P-1"_qs), !onTextField);
+    }
+
     void homePageTellsThePageChosen()
     {
         HomePage home(*m_till, u"1.0"_qs);
@@ -399,7 +421,13 @@ private:
         m_stack->addWidget(sale);
         m_stack->addWidget(purchase);
         m_tables = {sale, purchase};
-        (new QVBoxLayout(m_window.get()))->addWidget(m_stack);
+        // What else a sale page holds: a header button and the picker's search field.
+        m_headerButton = new QPushButton(u"Sync"_qs);
+        m_search = new QLineEdit;
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->addWidget(m_headerButton);
+        layout->addWidget(m_search);
+        layout->addWidget(m_stack);
         m_window->resize(360, 640);
         m_stack->setCurrentIndex(1);
         m_window->show();
@@ -438,6 +466,8 @@ private:
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<QWidget> m_window;
     QStackedWidget *m_stack = nullptr;
+    QPushButton *m_headerButton = nullptr;
+    QLineEdit *m_search = nullptr;
     std::pair<SellBuyTable *, SellBuyTable *> m_tables;
 };
 
