@@ -96,10 +96,12 @@ QCoro::Task<Result> PrinterManagement::printTicket(Ticket ticket)
     co_return co_await sending;
 }
 
-QCoro::Task<void> PrinterManagement::printTicketCable(Ticket ticket)
+QCoro::Task<Result> PrinterManagement::printTicketCable(Ticket ticket)
 {
+    if (!allowsPrinting(ticket) || m_session.cablePrinterName.isEmpty())
+        co_return Result::success({});
     auto printing = printTicket(std::move(ticket));
-    co_await printing;
+    co_return co_await printing;
 }
 
 QCoro::Task<Result> PrinterManagement::printTestCable()

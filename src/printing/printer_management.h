@@ -37,8 +37,10 @@ public:
     // Prints the ticket's receipt when printing is on, the price condition lets it through and
     // a printer is chosen; says why not otherwise.
     QCoro::Task<Result> printTicket(Ticket ticket);
-    // The same, silent, as ticket creation and reprints want it.
-    QCoro::Task<void> printTicketCable(Ticket ticket) override;
+    // The same for ticket creation: a ticket the settings or the missing printer choice keep
+    // from printing is a success; only a receipt that should have come out and did not (the
+    // printer missing, stopped, out of paper, unreachable...) is a failure.
+    QCoro::Task<Result> printTicketCable(Ticket ticket) override;
     // The signature and a cut, on the chosen printer.
     QCoro::Task<Result> printTestCable();
     QCoro::Task<Result> printTestBluetooth();

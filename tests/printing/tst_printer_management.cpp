@@ -27,10 +27,13 @@ public:
     }
     Result sendRaw(const QString &printer, const QByteArray &bytes) override
     {
+        if (!refusal.isEmpty())
+            return Result::error(refusal);
         sent.append({printer, bytes});
         return Result::success({});
     }
     QList<std::pair<QString, QByteArray>> sent;
+    QString refusal;
 };
 
 Ticket ticketOf(double total)
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void init();
     void whenTicketsPrint_data();
     void whenTicketsPrint();
+    void saleHearsOnlyReceiptsThatFailed_data();
+    void saleHearsOnlyReceiptsThatFailed();
     void networkChoiceUsesTheAddress();
     void testPages();
     void restoreAndChoose_data();
@@ -77,6 +82,7 @@ void TestPrinterManagement::init()
     project.projectCurrency = ProjectCurrency::MAD;
     m_session->currentProject = project;
     m_spooler.sent.clear();
+    m_spooler.refusal.clear();
     m_network.sent.clear();
     m_printers = std::make_unique<PrinterManagement>(*m_session, m_spooler, m_network, m_bluetooth);
 }
@@ -120,6 +126,33 @@ void TestPrinterManagement::whenTicketsPrint()
         QCOMPARE(m_spooler.sent.first().second, *expected);
     }
     QVERIFY(m_network.sent.isEmpty());
+}
+
+void TestPrinterManagement::saleHearsOnlyReceiptsThatFailed_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("printed") << true << u"POS-80"_qs << QString() << false;
+    QTest::newRow("printing off") << false << u"POS-80"_qs << u"stopped"_qs << false;
+    QTest::newRow("no printer chosen") << true << QString() << u"stopped"_qs << false;
+    QTest::newRow("printer stopped") << true << u"POS-80"_qs << u"stopped"_qs << true;
+}
+
+void TestPrinterManagement::saleHearsOnlyReceiptsThatFailed()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, printer);
+    QFETCH(QString, refusal);
+    QFETCH(bool, told);
+    m_session->ticketPaperSetting.printingIsEnabled = enabled;
+    m_session->cablePrinterName = printer;
+    m_spooler.refusal = refusal;
+    const Result result = QCoro::waitFor(m_printers->printTicketCable(ticketOf(5)));
+    QCOMPARE(!result.isSuccess(), told);
+    if (told)
+        QCOMPARE(result.message, refusal);
 }
 
 void TestPrinterManagement::networkChoiceUsesTheAddress()

@@ -5,6 +5,7 @@
 #include "embedded_backend.h"
 #include "i18n/app_localizations.h"
 #include "images/picture_source.h"
+#include "kit/dialogs.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -26,6 +27,9 @@
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
 #include "screens/selling/select_product.h"
+#include "screens/selling/keypad.h"
+#include "screens/selling/scan_sounds.h"
+#include "screens/selling/sell_buy_table.h"
 #include "screens/till_window.h"
 #include "screens/user_panel.h"
 #include "session/clock.h"
@@ -40,6 +44,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -360,6 +365,76 @@ void shootPicker(TillWindow &window, AppContext &till, Shooter &shoot)
     dialog->reject();
     basket.clear();
     window.resize(1024, 700);
+// The sale table as the sale page's column shows it: empty, then with pictures in every state
+// and an inactive product, the keypad, the delete question and the notice of an unknown code;
+// the stock table of a cashier who may not buy. Last of a look: its notices take the window's.
+void shootSelling(AppContext &till, Shooter &shoot)
+{
+    class Silent final : public ScanSounds
+    {
+        void play(ScanSound) override { }
+    } silent;
+    ScanSounds::install(&silent);
+    DrawnPictures pictures;
+    QWidget window;
+    window.resize(350, 700);
+    auto *table = new SellBuyTable(till, true, 1);
+    table->setPictureSource(&pictures);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(table);
+    window.show();
+    shoot(&window, u"sale-table-empty"_qs);
+
+    const QList<Product> products = till.products.getAllProducts().value();
+    const auto find = [&products](const QString &title) {
+        return *std::find_if(products.cbegin(), products.cend(),
+                             [&title](const Product &each) { return each.title == title; });
+    };
+    for (const QString &title : {u"Soap Bars x6"_qs, u"Sugar 1kg"_qs, u"Fresh Milk"_qs,
+                                 u"Couscous Fin"_qs, u"Extra Virgin Olive Oil 1L"_qs})
+        addProductToSellBuyList(till.session, find(title), true);
+    till.session.saleBasket.setQuantity(*find(u"Fresh Milk"_qs).id, 2.5);
+    till.session.saleBasket.setQuantity(*find(u"Sugar 1kg"_qs).id, 12);
+    table->reload();
+    shoot(&window, u"sale-table"_qs);
+
+    table->editQuantity(1);
+    if (auto *keypad = openDialog<AlertKeypad>()) {
+        for (const QString &key : {u"1"_qs, u"2"_qs, u","_qs, u"5"_qs})
+            keypad->keypad()->onKeyTap(key);
+        shoot(&window, u"keypad"_qs);
+        keypad->reject();
+    } else {
+        shoot.fail("keypad");
+    }
+    table->askRemove(0);
+    if (auto *question = openDialog<YesNoDialog>()) {
+        shoot(&window, u"delete-question"_qs);
+        question->reject();
+    } else {
+        shoot.fail("delete question");
+    }
+    ToastNoticePresenter toasts(&window);
+    till.notices.setTarget(&toasts);
+    table->doSomething(u"999"_qs);
+    shoot(&window, u"scan-failed"_qs, true);
+    till.notices.setTarget(nullptr);
+
+    UserProject cashier = *till.session.currentMembership;
+    const UserProject owner = cashier;
+    cashier.isAdmin = false;
+    cashier.canBuy = false;
+    till.session.currentMembership = cashier;
+    QWidget stock;
+    stock.resize(350, 500);
+    auto *purchase = new SellBuyTable(till, false, 2);
+    (new QVBoxLayout(&stock))->addWidget(purchase);
+    stock.show();
+    shoot(&stock, u"stock-table-cashier"_qs);
+    till.session.currentMembership = owner;
+    videTableAfterSellOrBuyDone(till.session, true);
+    ScanSounds::install(nullptr);
 }
 
 void shootLook(const Look &look, const QString &root, bool *failed)
@@ -510,6 +585,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
 
     window.resize(280, 400);
     shoot(&window, u"too-small"_qs);
+    shootSelling(*till, shoot);
     *failed = *failed || shoot.failed();
 }
 

@@ -104,6 +104,7 @@ namespace Tillbook {
     X(RUBLE)                           \
     X(RUPEE)                           \
     X(Receipt_image_not_fit)           \
+    X(Receipt_not_printed)             \
     X(SALE)                            \
     X(SCAN_PRODUCT)                    \
     X(SELECT_PRODUCT)                  \
@@ -236,4 +237,4 @@ struct EnumTraits<AppStrings>
 
 } // namespace Tillbook
 
-static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 211);
+static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 212);

@@ -113,7 +113,12 @@ QCoro::Task<std::optional<Ticket>> TicketCreation::upTicket(bool isSale)
     }
 
     auto printing = m_services.printing.printTicketCable(ticket);
-    co_await printing;
+    const Result printed = co_await printing;
+    // The sale is kept whatever the printer does; the cashier must know the customer got no
+    // receipt, to print it again from the ticket list.
+    if (!printed.isSuccess())
+        m_services.notices.showNotice({m_translator.trans(AppStrings::Receipt_not_printed),
+                                       printed.message, 4000, AppColors::redColor()});
     co_return ticket;
 }
 

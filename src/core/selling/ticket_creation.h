@@ -58,8 +58,9 @@ class ReceiptPrinting
 {
 public:
     virtual ~ReceiptPrinting() = default;
-    // Prints the receipt when the paper settings and the printer choice allow; silent.
-    virtual QCoro::Task<void> printTicketCable(Ticket ticket) = 0;
+    // Prints the receipt when the paper settings and the printer choice allow. Not printing
+    // by their choice is a success; a failure says why the receipt did not come out.
+    virtual QCoro::Task<Result> printTicketCable(Ticket ticket) = 0;
 };
 
 class NoticePresenter
@@ -98,8 +99,9 @@ public:
     // Makes a sale (isSale) or purchase ticket from the basket. The lines and totals are read
     // before anything is awaited, so the caller may empty the basket as soon as this returns
     // its task. The ticket is on disk and queued for upload before the upload starts; a failed
-    // upload leaves it queued, a failed store is told to the cashier, printing and upload
-    // failures are silent. Resolves to the ticket made, or nothing when it could not be made.
+    // upload leaves it queued and is silent; a failed store and a receipt that could not be
+    // printed are told to the cashier. Resolves to the ticket made, or nothing when it could not be
+    // made.
     QCoro::Task<std::optional<Ticket>> upTicket(bool isSale);
 
     // The ticket the basket would give, without recording it (ids and times still to come).

@@ -35,6 +35,8 @@ protected:
 // No: a barcode scanner's Enter must never confirm a deletion by accident.
 class YesNoDialog : public KitDialog
 {
+    Q_OBJECT
+
 public:
     YesNoDialog(const Translator &translator, const QString &message, QWidget *parent = nullptr);
 

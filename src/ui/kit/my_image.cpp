@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,22 +40,6 @@ QSize inPixels(const QSize &size, qreal pixelRatio)
 
 } // namespace
 
-QPixmap placeholderPicture(int side, qreal devicePixelRatio)
-{
-    static QHash<std::pair<int, qreal>, QPixmap> made;
-    QPixmap &picture = made[{side, devicePixelRatio}];
-    if (picture.isNull()) {
-        const int pixels = qRound(side * devicePixelRatio);
-        const QPixmap asset(QStringLiteral(":/assets/images/no_product_image.png"));
-        const QPixmap covering = asset.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding,
-                                              Qt::SmoothTransformation);
-        picture = covering.copy((covering.width() - pixels) / 2, (covering.height() - pixels) / 2,
-                                pixels, pixels);
-        picture.setDevicePixelRatio(devicePixelRatio);
-    }
-    return picture;
-}
-
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address)
 {
@@ -68,6 +53,25 @@ PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, Picture
         paintAnswer(painter, rect, picture);
     }
     return picture.status;
+}
+
+void paintProductPlaceholder(QPainter &painter, const QRect &rect)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize size = inPixels(rect.size(), ratio);
+    const QString key = u"productPlaceholder:%1x%2"_qs.arg(size.width()).arg(size.height());
+    QPixmap placeholder;
+    if (!QPixmapCache::find(key, &placeholder)) {
+        const QPixmap covering
+            = QPixmap(QStringLiteral(":/assets/images/no_product_image.png"))
+                  .scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        placeholder
+            = covering.copy((covering.width() - size.width()) / 2,
+                            (covering.height() - size.height()) / 2, size.width(), size.height());
+        QPixmapCache::insert(key, placeholder);
+    }
+    placeholder.setDevicePixelRatio(ratio);
+    painter.drawPixmap(rect.topLeft(), placeholder);
 }
 
 MyImage::MyImage(PictureSource &source, const QString &address, int size, QWidget *parent)

@@ -19,9 +19,9 @@ class CustomCircularProgress;
 PictureSource::Status paintPicture(QPainter &painter, const QRect &rect, PictureSource &source,
                                    const QString &address);
 
-// The no-picture placeholder scaled to cover a square of `side` logical pixels and cut to it,
-// made once per size and density (user-interface thread only).
-QPixmap placeholderPicture(int side, qreal devicePixelRatio);
+// Paints the picture a product without one shows, scaled to cover the square `rect` and cut to
+// it; scaled once per size and pixel density.
+void paintProductPlaceholder(QPainter &painter, const QRect &rect);
 
 // The picture view of the lists: a square of the given size showing the picture at an address
 // (`file:` or `http(s):`), a progress ring while it loads and the error icon when it fails.

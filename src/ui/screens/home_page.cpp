@@ -126,6 +126,7 @@ void HomePage::selectEntry(const QString &key)
     m_drawer->setSelectedKey(selected);
     m_pages->setCurrentIndex(afterMenuSelectedValue(key));
     closeDrawer();
+    Q_EMIT pageChanged(m_pages->currentIndex());
 }
 
 HomePage::Place HomePage::place() const

@@ -49,6 +49,9 @@ public:
 
 Q_SIGNALS:
     void loggedOut();
+    // An entry of the side menu was chosen, the page at `index` is shown (also when it was
+    // already): the sale and stock tables keep the scanner's focus on the page in view.
+    void pageChanged(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -118,11 +118,12 @@ public:
     explicit FakePrinting(Log &log)
         : m_log(log)
     { }
-    QCoro::Task<void> printTicketCable(Ticket ticket) override
+    QCoro::Task<Result> printTicketCable(Ticket ticket) override
     {
         m_log.add(u"print " + ticket.id);
-        co_return;
+        co_return refusal.isEmpty() ? Result::success({}) : Result::error(refusal);
     }
+    QString refusal;
 
 private:
     Log &m_log;
@@ -174,6 +175,8 @@ private Q_SLOTS:
     void failedQueueingIsTold_data();
     void failedQueueingIsTold();
     void cashierGetsNoLowStockNotice();
+    void failedPrintIsTold_data();
+    void failedPrintIsTold();
     void basketMayBeEmptiedAtOnce();
     void ticketsStartedBackToBackKeepTheirOwnIds();
     void tillsSellingInOneMillisecondMakeTwoIds();
@@ -374,6 +377,38 @@ void TestTicketCreation::cashierGetsNoLowStockNotice()
     QVERIFY(run(true));
     QVERIFY(!m_log->events.contains(QStringLiteral("low stock")));
     QVERIFY(m_notices->shown.isEmpty());
+}
+
+void TestTicketCreation::failedPrintIsTold_data()
+{
+    QTest::addColumn<bool>("isSale");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("sale, printer stopped") << true << u"The printer \"POS-80\" is stopped"_qs;
+    QTest::newRow("purchase, out of paper") << false << u"media-empty"_qs;
+    QTest::newRow("sale printed") << true << QString();
+}
+
+void TestTicketCreation::failedPrintIsTold()
+{
+    QFETCH(bool, isSale);
+    QFETCH(QString, refusal);
+    m_session->currentMembership->isAdmin = false; // no low-stock notice in the way
+    m_printing->refusal = refusal;
+    addProductToSellBuyList(*m_session, product(QStringLiteral("P"), 3, 5), isSale);
+    const auto ticket = run(isSale);
+    // The ticket is made and kept whatever the printer does.
+    QVERIFY(ticket);
+    QCOMPARE(m_archive->stored.size(), 1);
+    if (refusal.isEmpty()) {
+        QVERIFY(m_notices->shown.isEmpty());
+        return;
+    }
+    QCOMPARE(m_notices->shown.size(), 1);
+    const Notice &notice = m_notices->shown.first();
+    QCOMPARE(notice.title, m_translator->trans(AppStrings::Receipt_not_printed));
+    QCOMPARE(notice.message, refusal);
+    QCOMPARE(notice.background, AppColors::redColor());
+    QCOMPARE(m_log->events.last(), u"notice "_qs + notice.title);
 }
 
 void TestTicketCreation::basketMayBeEmptiedAtOnce()

@@ -133,7 +133,7 @@ void ProductImageBox::paintEvent(QPaintEvent *)
         drawCovering(painter, rect(), m_preview);
         break;
     case Shows::Placeholder:
-        painter.drawPixmap(0, 0, placeholderPicture(boxSize, devicePixelRatioF()));
+        paintProductPlaceholder(painter, rect());
         break;
     case Shows::Busy:
     case Shows::Address:

@@ -188,7 +188,7 @@ void ProductCardDelegate::paintPicture(QPainter &painter, const QRect &square,
 {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (product.imageUrl.isEmpty() || !m_pictures) {
-        painter.drawPixmap(square.topLeft(), placeholderPicture(pictureSize, ratio));
+        paintProductPlaceholder(painter, square);
         return;
     }
     const PictureSource::Picture picture

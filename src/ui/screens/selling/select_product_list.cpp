@@ -94,7 +94,7 @@ void SelectProductListItem::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setClipPath(rounded);
         const qreal ratio = painter->device()->devicePixelRatioF();
         if (product.imageUrl.isEmpty() || !m_pictures) {
-            painter->drawPixmap(square.topLeft(), placeholderPicture(square.width(), ratio));
+            paintProductPlaceholder(*painter, square);
         } else {
             painter->fillRect(square, Theme::pick(AppColors::accentCanvasColor()));
             if (paintPicture(*painter, square, *m_pictures, product.imageUrl)
