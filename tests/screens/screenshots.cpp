@@ -329,7 +329,11 @@ void shootProductEditor(TillWindow &window, AppContext &till, Shooter &shoot)
     editor->saveButton()->click();
     if (editor->isSaving())
         shoot(&window, u"editor-saving"_qs);
-    waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; });
+    // The seeded products were never sent to the cloud, so the update is refused there and
+    // the editor stays open with its notice.
+    waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; }, 3000);
+    if (auto *still = openDialog<AlertAddNewProduct>())
+        still->cancelButton()->click();
     home->selectEntry(u"Dashboard"_qs);
 }
 

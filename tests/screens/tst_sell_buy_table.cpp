@@ -10,6 +10,7 @@
 #include "screens/selling/keypad.h"
 #include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
+#include "scanner.h"
 #include "session/clock.h"
 #include "store/user_boxes.h"
 
@@ -61,17 +62,6 @@ QStringList idsIn(const Basket &basket)
 
 // Types like a keyboard-wedge scanner, or a person: one key after another, `delay` ms apart;
 // a line feed is the Enter key.
-void scan(QWidget *widget, const QString &text, int delay = 5)
-{
-    for (const QChar character : text) {
-        if (character == u'\n')
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_Return, u"\n"_qs, Qt::NoModifier,
-                                delay);
-        else
-            QTest::keyClick(widget, character.toLatin1(), Qt::NoModifier, delay);
-    }
-}
-
 } // namespace
 
 // The basket table through its real widgets, on a till with the embedded backend and an open

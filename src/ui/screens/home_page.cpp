@@ -7,6 +7,7 @@
 #include "kit/theme.h"
 #include "right_menu.h"
 #include "screen_icons.h"
+#include "selling/selling_page.h"
 #include "theme/app_colors.h"
 #include "user_panel.h"
 
@@ -99,6 +100,13 @@ QWidget *HomePage::buildPage(int index, const QString &title)
                 });
         m_productPage = products;
         content = products;
+    } else if (index == SalePage::pageIndex || index == StockPage::pageIndex) {
+        SellingPage *selling = index == SalePage::pageIndex
+            ? static_cast<SellingPage *>(new SalePage(m_till, page))
+            : new StockPage(m_till, page);
+        connect(this, &HomePage::pageChanged, selling, &SellingPage::selectedPageChanged);
+        m_sellingPages.append(selling);
+        content = selling;
     } else {
         // Each work page arrives in its own step; until then it says so.
         auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
@@ -166,6 +174,8 @@ void HomePage::applyLayout()
     const bool small = width() < smallScreenWidth;
     if (small != m_small || !m_menu->isVisible() == !small) {
         m_small = small;
+        for (SellingPage *selling : std::as_const(m_sellingPages))
+            selling->setSmallScreen(small);
         m_menu->setVisible(!small);
         for (QToolButton *button : m_menuButtons)
             button->setVisible(small);

@@ -10,6 +10,7 @@ namespace Tillbook {
 class AppContext;
 class ProductPage;
 class RightMenu;
+class SellingPage;
 class UserPanel;
 
 // The main screen once a project is open: the six work pages kept alive in a stack, one shown
@@ -43,6 +44,8 @@ public:
     QToolButton *menuButtonOf(int page) const;
     UserPanel *userPanelOf(int page) const;
     ProductPage *productPage() const { return m_productPage; }
+    // The sale page, then the stock page.
+    const QList<SellingPage *> &sellingPages() const { return m_sellingPages; }
 
     // An entry of either menu form was tapped.
     void selectEntry(const QString &key);
@@ -75,6 +78,7 @@ private:
     QList<QToolButton *> m_menuButtons;
     QList<UserPanel *> m_panels;
     ProductPage *m_productPage = nullptr;
+    QList<SellingPage *> m_sellingPages;
 };
 
 } // namespace Tillbook

@@ -92,7 +92,6 @@ void SelectProductListItem::paint(QPainter *painter, const QStyleOptionViewItem 
         QPainterPath rounded;
         rounded.addRoundedRect(square, cornerRadius, cornerRadius);
         painter->setClipPath(rounded);
-        const qreal ratio = painter->device()->devicePixelRatioF();
         if (product.imageUrl.isEmpty() || !m_pictures) {
             paintProductPlaceholder(*painter, square);
         } else {
