@@ -1,0 +1,170 @@
+// The sale table of a till with 5,000 active products, drawn offscreen into an image as the
+// window would draw it: a scanned code (once its quiet time is over) looked up and its row
+// drawn, and a keypad entry to the row and totals drawn.
+#include "bench_environment.h"
+#include "shop_data.h"
+
+#include "app_context.h"
+#include "kit/appearance.h"
+#include "memory_credential_store.h"
+#include "screens/selling/scan_sounds.h"
+#include "screens/selling/sell_buy_table.h"
+#include "session/clock.h"
+#include "store/user_boxes.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using namespace Tillbook;
+using namespace Tillbook::Bench;
+
+namespace {
+
+constexpr QSize tableSize(330, 700);
+// Codes scanned in turn: a basket of a big shopping trip, then emptied.
+constexpr int basketLines = 40;
+
+class Silent final : public ScanSounds
+{
+public:
+    void play(ScanSound) override { }
+};
+
+struct SaleTableData
+{
+    QTemporaryDir directory = makeDataDirectory();
+    SystemClock clock;
+    MemoryCredentialStore credentials;
+    Silent silent;
+    std::unique_ptr<AppContext> till;
+    std::unique_ptr<Appearance> appearance;
+    std::unique_ptr<SellBuyTable> table;
+    QImage frame {tableSize, QImage::Format_ARGB32_Premultiplied};
+
+    SaleTableData()
+    {
+        auto started
+            = AppContext::start(AppContext::Paths::inFolder(directory.path()), credentials, clock);
+        if (!started)
+            qFatal("Cannot start the till: %s", qPrintable(started.error()));
+        till = std::move(*started);
+        appearance = std::make_unique<Appearance>(till->session);
+        ScanSounds::install(&silent);
+        Session &session = till->session;
+        session.boxPrefix = QStringLiteral("owner_12345678");
+        UserProject owner;
+        owner.userEmail = QStringLiteral("owner@shop.co");
+        owner.projectId = QStringLiteral("12345678");
+        session.currentMembership = owner;
+        const Result opened = QCoro::waitFor(openUserBoxes(till->boxes, session.boxPrefix));
+        if (!opened.isSuccess())
+            qFatal("Cannot open the boxes: %s", qPrintable(opened.message));
+        // Every product active and findable: the lookup walks the whole list for the last one.
+        for (Product product : makeProducts(productCount())) {
+            product.isActive = true;
+            product.barcode
+                = QStringLiteral("611%1").arg(session.products.size(), 10, 10, QLatin1Char('0'));
+            session.products.append(product);
+        }
+        table = std::make_unique<SellBuyTable>(*till, true, 1);
+        table->resize(tableSize);
+        table->show();
+        settle();
+    }
+
+    ~SaleTableData() { ScanSounds::install(nullptr); }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    void draw()
+    {
+        QPainter painter(&frame);
+        table->render(&painter);
+    }
+
+    // The code of a product towards the end of the list, where the lookup takes longest.
+    QString code(int turn) const
+    {
+        const QList<Product> &products = till->session.products;
+        return products[products.size() - 1 - turn % basketLines].barcode;
+    }
+
+    void emptyBasketNow()
+    {
+        videTableAfterSellOrBuyDone(till->session, true);
+        table->reload();
+        settle();
+    }
+};
+
+SaleTableData &data()
+{
+    return sharedFixture<SaleTableData>();
+}
+
+// The quiet time is over: the code is looked up among 5,000 products, the product goes into
+// the basket and the table is drawn with its new row.
+void scanToRowDrawn(benchmark::State &state)
+{
+    SaleTableData &fixture = data();
+    fixture.emptyBasketNow();
+    double longest = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        if (turn > 0 && turn % basketLines == 0) {
+            state.PauseTiming();
+            fixture.emptyBasketNow();
+            state.ResumeTiming();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        fixture.table->doSomething(fixture.code(turn));
+        fixture.draw();
+        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        ++turn;
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["products"] = double(fixture.till->session.products.size());
+}
+
+// A quantity typed on the keypad replaces a row's quantity: the totals and the row drawn.
+void quantityToRowDrawn(benchmark::State &state)
+{
+    SaleTableData &fixture = data();
+    fixture.emptyBasketNow();
+    for (int turn = 0; turn < basketLines; ++turn)
+        fixture.table->doSomething(fixture.code(turn));
+    Basket &basket = fixture.till->session.saleBasket;
+    const QString productId = *basket.products().first().id;
+    double longest = 0;
+    double quantity = 1;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        basket.setQuantity(productId, quantity += 0.5);
+        Q_EMIT fixture.table->rowModel()->dataChanged(fixture.table->rowModel()->index(0),
+                                                      fixture.table->rowModel()->index(0));
+        fixture.table->refreshTotal();
+        fixture.draw();
+        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+    }
+    state.counters["longest_ms"] = longest;
+}
+
+} // namespace
+
+BENCHMARK(scanToRowDrawn)
+    ->Name("SaleTable/scan_to_row_drawn")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(quantityToRowDrawn)
+    ->Name("SaleTable/quantity_to_row_drawn")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
