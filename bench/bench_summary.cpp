@@ -230,17 +230,17 @@ int main(int argc, char **argv)
                   + number(counter("ProductPage/scroll_frame", "longest_frame_cpu_ms"), 2)
                   + QStringLiteral(" ms"));
 
-    const double scanned = counter("SaleTable/scan_to_row_drawn", "longest_ms");
-    table.row(QStringLiteral("6"),
-              QStringLiteral("scanned code to row drawn, %1 products (longest)")
-                  .arg(number(counter("SaleTable/scan_to_row_drawn", "products"), 0)),
-              timeText("SaleTable/scan_to_row_drawn", 1.0, 2, "ms") + QStringLiteral(" / ")
-                  + number(scanned, 2) + QStringLiteral(" ms"),
-              QStringLiteral("<= 16 ms"), met(scanned, scanned <= 16.0));
-    const double entered = counter("SaleTable/quantity_to_row_drawn", "longest_ms");
-    table.row(QStringLiteral("6"), QStringLiteral("keypad quantity to row drawn (longest)"),
-              timeText("SaleTable/quantity_to_row_drawn", 1.0, 2, "ms") + QStringLiteral(" / ")
-                  + number(entered, 2) + QStringLiteral(" ms"),
-              QStringLiteral("<= 16 ms"), met(entered, entered <= 16.0));
+    // Longest wall time; in brackets the longest in the thread's own processor time.
+    for (const auto &[name, measure] :
+         {std::pair {"SaleTable/scan_to_row_drawn", "scanned code to row drawn (longest)"},
+          std::pair {"SaleTable/quantity_to_row_drawn",
+                     "keypad quantity to row drawn (longest)"}}) {
+        const double longest = counter(name, "longest_ms");
+        table.row(QStringLiteral("6"), QString::fromLatin1(measure),
+                  timeText(name, 1.0, 2, "ms") + QStringLiteral(" / ") + number(longest, 2)
+                      + QStringLiteral(" (") + number(counter(name, "longest_cpu_ms"), 2)
+                      + QStringLiteral(") ms"),
+                  QStringLiteral("<= 16 ms"), met(longest, longest <= 16.0));
+    }
     return 0;
 }

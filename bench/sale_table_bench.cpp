@@ -43,6 +43,8 @@ struct SaleTableData
     std::unique_ptr<Appearance> appearance;
     std::unique_ptr<SellBuyTable> table;
     QImage frame {tableSize, QImage::Format_ARGB32_Premultiplied};
+    // The program's first row drawn (fonts, the placeholder picture made), not in the timing.
+    double firstMs = 0;
 
     SaleTableData()
     {
@@ -73,6 +75,12 @@ struct SaleTableData
         table->resize(tableSize);
         table->show();
         settle();
+        QElapsedTimer first;
+        first.start();
+        table->doSomething(code(0));
+        draw();
+        firstMs = double(first.nsecsElapsed()) / 1e6;
+        emptyBasketNow();
     }
 
     ~SaleTableData() { ScanSounds::install(nullptr); }
@@ -116,6 +124,7 @@ void scanToRowDrawn(benchmark::State &state)
     SaleTableData &fixture = data();
     fixture.emptyBasketNow();
     double longest = 0;
+    double longestCpu = 0;
     int turn = 0;
     for (auto _ : state) {
         if (turn > 0 && turn % basketLines == 0) {
@@ -125,13 +134,17 @@ void scanToRowDrawn(benchmark::State &state)
         }
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMilliseconds();
         fixture.table->doSomething(fixture.code(turn));
         fixture.draw();
         longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, threadCpuMilliseconds() - cpuStart);
         ++turn;
     }
     state.counters["longest_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["products"] = double(fixture.till->session.products.size());
+    state.counters["first_ms"] = fixture.firstMs;
 }
 
 // A quantity typed on the keypad replaces a row's quantity: the totals and the row drawn.
@@ -144,18 +157,22 @@ void quantityToRowDrawn(benchmark::State &state)
     Basket &basket = fixture.till->session.saleBasket;
     const QString productId = *basket.products().first().id;
     double longest = 0;
+    double longestCpu = 0;
     double quantity = 1;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMilliseconds();
         basket.setQuantity(productId, quantity += 0.5);
         Q_EMIT fixture.table->rowModel()->dataChanged(fixture.table->rowModel()->index(0),
                                                       fixture.table->rowModel()->index(0));
         fixture.table->refreshTotal();
         fixture.draw();
         longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, threadCpuMilliseconds() - cpuStart);
     }
     state.counters["longest_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
 }
 
 } // namespace
