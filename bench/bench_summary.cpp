@@ -230,13 +230,32 @@ int main(int argc, char **argv)
                   + number(counter("ProductPage/scroll_frame", "longest_frame_cpu_ms"), 2)
                   + QStringLiteral(" ms"));
 
+    const double shown = time("SelectProduct/picker_shown");
+    table.row(QStringLiteral("6"),
+              QStringLiteral("picker shown to drawn (%1 tiles)")
+                  .arg(number(counter("SelectProduct/picker_shown", "products"), 0)),
+              timeText("SelectProduct/picker_shown", 1.0, 1, "ms"), QStringLiteral("<= 100 ms"),
+              met(shown, shown <= 100.0));
+    const double pickerKey = counter("SelectProduct/search_keystroke", "longest_ms");
+    table.row(QStringLiteral("6"), QStringLiteral("picker keystroke to grid drawn (longest)"),
+              timeText("SelectProduct/search_keystroke", 1.0, 1, "ms") + QStringLiteral(" / ")
+                  + number(pickerKey, 1) + QStringLiteral(" ms"),
+              QStringLiteral("<= 16 ms"), met(pickerKey, pickerKey <= 16.0));
+    const double tap = counter("SelectProduct/tile_tap", "longest_ms");
+    table.row(QStringLiteral("6"), QStringLiteral("tile tap to grid drawn (longest); tap alone"),
+              timeText("SelectProduct/tile_tap", 1.0, 1, "ms") + QStringLiteral(" / ")
+                  + number(tap, 1) + QStringLiteral(" ms; ")
+                  + number(counter("SelectProduct/tile_tap", "tap_only_ms"), 2)
+                  + QStringLiteral(" ms"),
+              QStringLiteral("<= 16 ms"), met(tap, tap <= 16.0));
+
     // Longest wall time; in brackets the longest in the thread's own processor time.
     for (const auto &[name, measure] :
          {std::pair {"SaleTable/scan_to_row_drawn", "scanned code to row drawn (longest)"},
           std::pair {"SaleTable/quantity_to_row_drawn",
                      "keypad quantity to row drawn (longest)"}}) {
         const double longest = counter(name, "longest_ms");
-        table.row(QStringLiteral("6"), QString::fromLatin1(measure),
+        table.row(QStringLiteral("7"), QString::fromLatin1(measure),
                   timeText(name, 1.0, 2, "ms") + QStringLiteral(" / ") + number(longest, 2)
                       + QStringLiteral(" (") + number(counter(name, "longest_cpu_ms"), 2)
                       + QStringLiteral(") ms"),

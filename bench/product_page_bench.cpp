@@ -4,15 +4,11 @@
 #include "bench_environment.h"
 #include "shop_data.h"
 
-#include "app_context.h"
-#include "kit/appearance.h"
 #include "kit/simple_input.h"
-#include "memory_credential_store.h"
+#include "owner_till.h"
 #include "screens/catalogue/product_page.h"
 #include "screens/catalogue/product_table.h"
 #include "screens/home_page.h"
-#include "session/clock.h"
-#include "store/user_boxes.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -34,39 +30,16 @@ constexpr QSize windowSize(1280, 800);
 
 struct ProductPageData
 {
-    QTemporaryDir directory = makeDataDirectory();
-    SystemClock clock;
-    MemoryCredentialStore credentials;
-    std::unique_ptr<AppContext> till;
-    std::unique_ptr<Appearance> appearance;
+    OwnerTill owner {windowSize};
+    std::unique_ptr<AppContext> &till = owner.till;
     std::unique_ptr<HomePage> home;
-    QImage frame {windowSize, QImage::Format_ARGB32_Premultiplied};
 
     ProductPageData()
     {
-        auto started
-            = AppContext::start(AppContext::Paths::inFolder(directory.path()), credentials, clock);
-        if (!started)
-            qFatal("Cannot start the till: %s", qPrintable(started.error()));
-        till = std::move(*started);
-        appearance = std::make_unique<Appearance>(till->session);
-        Session &session = till->session;
-        session.boxPrefix = QStringLiteral("owner_12345678");
-        UserProject owner;
-        owner.userEmail = QStringLiteral("owner@shop.co");
-        owner.projectId = QStringLiteral("12345678");
-        owner.isAdmin = true;
-        session.currentMembership = owner;
-
         const QList<Product> products = makeProducts(productCount());
-        fillTicketBox(till->boxes, ticketBoxName(session.boxPrefix),
+        fillTicketBox(till->boxes, ticketBoxName(till->session.boxPrefix),
                       TicketFactory(products).take(ticketCount()));
-        const Result opened = QCoro::waitFor(openUserBoxes(till->boxes, session.boxPrefix));
-        if (!opened.isSuccess())
-            qFatal("Cannot open the boxes: %s", qPrintable(opened.message));
-        const Result stored = QCoro::waitFor(till->products.addOrUpdateProducts(products));
-        if (!stored.isSuccess())
-            qFatal("Cannot store the products: %s", qPrintable(stored.message));
+        owner.openBoxesWith(products);
 
         home = std::make_unique<HomePage>(*till, QStringLiteral("1.0.0"));
         home->resize(windowSize);
@@ -82,12 +55,7 @@ struct ProductPageData
         QCoreApplication::processEvents();
     }
 
-    // Draws the window as the screen would get it.
-    void draw(QWidget *widget)
-    {
-        QPainter painter(&frame);
-        widget->render(&painter);
-    }
+    void draw(QWidget *widget) { owner.draw(widget); }
 
     // From the menu entry to the grid drawn, the page's first load included when it is the
     // first time (the spinner frame, then the load).

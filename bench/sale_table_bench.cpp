@@ -4,17 +4,11 @@
 #include "bench_environment.h"
 #include "shop_data.h"
 
-#include "app_context.h"
-#include "kit/appearance.h"
-#include "memory_credential_store.h"
+#include "owner_till.h"
 #include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
-#include "session/clock.h"
-#include "store/user_boxes.h"
 
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -35,42 +29,25 @@ public:
 
 struct SaleTableData
 {
-    QTemporaryDir directory = makeDataDirectory();
-    SystemClock clock;
-    MemoryCredentialStore credentials;
+    OwnerTill owner {tableSize};
+    std::unique_ptr<AppContext> &till = owner.till;
     Silent silent;
-    std::unique_ptr<AppContext> till;
-    std::unique_ptr<Appearance> appearance;
     std::unique_ptr<SellBuyTable> table;
-    QImage frame {tableSize, QImage::Format_ARGB32_Premultiplied};
     // The program's first row drawn (fonts, the placeholder picture made), not in the timing.
     double firstMs = 0;
 
     SaleTableData()
     {
-        auto started
-            = AppContext::start(AppContext::Paths::inFolder(directory.path()), credentials, clock);
-        if (!started)
-            qFatal("Cannot start the till: %s", qPrintable(started.error()));
-        till = std::move(*started);
-        appearance = std::make_unique<Appearance>(till->session);
         ScanSounds::install(&silent);
         Session &session = till->session;
-        session.boxPrefix = QStringLiteral("owner_12345678");
-        UserProject owner;
-        owner.userEmail = QStringLiteral("owner@shop.co");
-        owner.projectId = QStringLiteral("12345678");
-        session.currentMembership = owner;
-        const Result opened = QCoro::waitFor(openUserBoxes(till->boxes, session.boxPrefix));
-        if (!opened.isSuccess())
-            qFatal("Cannot open the boxes: %s", qPrintable(opened.message));
         // Every product active and findable: the lookup walks the whole list for the last one.
-        for (Product product : makeProducts(productCount())) {
-            product.isActive = true;
-            product.barcode
-                = QStringLiteral("611%1").arg(session.products.size(), 10, 10, QLatin1Char('0'));
-            session.products.append(product);
+        QList<Product> products = makeProducts(productCount());
+        for (int index = 0; index < products.size(); ++index) {
+            products[index].isActive = true;
+            products[index].barcode = QStringLiteral("611%1").arg(index, 10, 10, QLatin1Char('0'));
         }
+        owner.openBoxesWith(products);
+        session.products = products;
         table = std::make_unique<SellBuyTable>(*till, true, 1);
         table->resize(tableSize);
         table->show();
@@ -91,11 +68,7 @@ struct SaleTableData
         QCoreApplication::processEvents();
     }
 
-    void draw()
-    {
-        QPainter painter(&frame);
-        table->render(&painter);
-    }
+    void draw() { owner.draw(table.get()); }
 
     // The code of a product towards the end of the list, where the lookup takes longest.
     QString code(int turn) const

@@ -4,6 +4,9 @@
 #include "images/picture_compression.h"
 #include "object_store.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 namespace Tillbook {
 
 FireBaseManager::FireBaseManager(CloudBackend backend, ObjectStore &objects, Session &session,
@@ -23,11 +26,14 @@ QCoro::Task<Result> FireBaseManager::uploadTheImage(QString contentType, QByteAr
     if (!path)
         co_return Result::error(prefix + path.error());
 
+    // A camera photo takes a while to shrink: never on the user-interface thread.
+    auto shrinking = QtConcurrent::run(compressToTargetSize, pictureBytes);
+    const QByteArray shrunk = co_await shrinking;
+
     ObjectStore &objects = m_objects;
     const QString objectPath = *path;
-    // The shrinking waits for the connection test, as the upload does.
-    CloudServiceCourse::Action<Done> put = [&objects, objectPath, contentType, pictureBytes] {
-        return objects.putObject(objectPath, compressToTargetSize(pictureBytes), contentType);
+    CloudServiceCourse::Action<Done> put = [&objects, objectPath, contentType, shrunk] {
+        return objects.putObject(objectPath, shrunk, contentType);
     };
     auto putting = m_course.runAction(std::move(put), m_course.limits().write, prefix);
     const auto stored = co_await putting;

@@ -15,13 +15,18 @@
 #include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
+#include "screens/catalogue/alert_add_new_product.h"
+#include "screens/catalogue/alert_select_type_image.h"
+#include "screens/catalogue/my_image_picker.h"
 #include "screens/catalogue/product_page.h"
 #include "screens/catalogue/product_table.h"
+#include "screens/catalogue/select_image.h"
 #include "screens/home_dialogs.h"
 #include "screens/home_page.h"
 #include "screens/login_page.h"
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
+#include "screens/selling/select_product.h"
 #include "screens/selling/keypad.h"
 #include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
@@ -32,6 +37,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -263,6 +270,101 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
     page->setPictureSource(nullptr);
 }
 
+// The product editor: adding (empty, refused, small window), the two picture dialogs,
+// editing a product with a picked picture, and the save on its way.
+void shootProductEditor(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1024, 700);
+    home->selectEntry(u"Products"_qs);
+    ProductPage *page = home->productPage();
+    page->addButton()->click();
+    auto *editor = openDialog<AlertAddNewProduct>();
+    if (!editor)
+        return shoot.fail("product editor");
+    shoot(&window, u"editor-add"_qs);
+    editor->saveButton()->click();
+    shoot(&window, u"editor-error"_qs);
+    editor->imageBox()->click();
+    if (auto *choice = openDialog<AlertSelectTypeImage>()) {
+        shoot(&window, u"picture-source"_qs);
+        choice->fromWebButton()->click();
+    }
+    if (auto *web = openDialog<AlertChoseImage>()) {
+        shoot(&window, u"picture-from-web"_qs);
+        web->reject();
+    }
+    editor->cancelButton()->click();
+    window.resize(600, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    page->addButton()->click();
+    if (auto *small = openDialog<AlertAddNewProduct>()) {
+        shoot(&window, u"editor-small"_qs);
+        small->cancelButton()->click();
+    }
+    window.resize(1024, 700);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+
+    // Edit the first card with a picture picked from a file.
+    const QList<Product> shown = page->table()->productModel()->products();
+    if (shown.isEmpty())
+        return shoot.fail("no product to edit");
+    Q_EMIT page->editRequested(shown.first());
+    editor = openDialog<AlertAddNewProduct>();
+    if (!editor)
+        return shoot.fail("product editor in edit mode");
+    QTemporaryDir pictureFolder;
+    const QString picture = pictureFolder.filePath(u"crate.png"_qs);
+    DrawnPictures().picture(u"file:crate.png"_qs, QSize(600, 600)).image.save(picture);
+    editor->pickFromFile();
+    if (QFileDialog *files = editor->picker()->fileDialog()) {
+        files->selectFile(picture);
+        static_cast<QDialog *>(files)->accept();
+    }
+    if (!waitUntil([&] { return editor->imageBox()->shows() == ProductImageBox::Shows::Preview; }))
+        return shoot.fail("picked picture");
+    shoot(&window, u"editor-edit-picture"_qs);
+    // The picture is shrunk away from the window before it goes up: the save is caught on
+    // its way.
+    editor->saveButton()->click();
+    if (editor->isSaving())
+        shoot(&window, u"editor-saving"_qs);
+    waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; });
+    home->selectEntry(u"Dashboard"_qs);
+}
+
+// The product picker over the seeded catalogue, two products in the sale basket: embedded as
+// the sale page holds it, searched, and in its dialog over a small window.
+void shootPicker(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    DrawnPictures pictures;
+    Basket &basket = till.session.saleBasket;
+    for (const Product &product : till.session.products.mid(0, 2))
+        basket.add(product);
+    {
+        QWidget host;
+        host.setLayoutDirection(QGuiApplication::layoutDirection());
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(10, 10, 10, 10);
+        auto *picker = new SelectProduct(till, true, SelectProduct::Mode::Embedded, &pictures);
+        layout->addWidget(picker);
+        host.resize(760, 560);
+        host.show();
+        if (!waitUntil([&] { return picker->isLoaded(); }))
+            return shoot.fail("picker");
+        shoot(&host, u"picker-embedded"_qs);
+        QTest::keyClicks(picker->searchInput()->findChild<QLineEdit *>(), u"oil"_qs);
+        shoot(&host, u"picker-search"_qs);
+    }
+    window.resize(600, 700);
+    AlertSelectProduct *dialog = selectProductDialog(&window, till, {}, true);
+    dialog->picker()->setPictureSource(&pictures);
+    if (!waitUntil([&] { return dialog->picker()->isLoaded(); }))
+        return shoot.fail("picker dialog");
+    shoot(&window, u"picker-dialog"_qs);
+    dialog->reject();
+    basket.clear();
+    window.resize(1024, 700);
 // The sale table as the sale page's column shows it: empty, then with pictures in every state
 // and an inactive product, the keypad, the delete question and the notice of an unknown code;
 // the stock table of a cashier who may not buy. Last of a look: its notices take the window's.
@@ -409,6 +511,8 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     home->sideMenu()->setExtended(true, false);
     shoot(&window, u"home-extended"_qs);
     shootProducts(window, *till, shoot);
+    shootPicker(window, *till, shoot);
+    shootProductEditor(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });

@@ -1,77 +1,25 @@
 #include "app_context.h"
 #include "i18n/translate_text_menu.h"
-#include "images/picture_source.h"
-#include "kit/appearance.h"
 #include "kit/menu_selectable_text.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
 #include "kit/theme.h"
-#include "memory_credential_store.h"
 #include "screens/catalogue/product_page.h"
 #include "screens/catalogue/product_table.h"
 #include "screens/home_page.h"
 #include "screens/user_panel.h"
-#include "session/clock.h"
-#include "store/user_boxes.h"
+#include "shop_till.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace Tillbook;
 
 namespace {
-
-// A picture source whose answers the test sets, and which remembers what it was asked.
-class FakePictureSource : public PictureSource
-{
-public:
-    using PictureSource::PictureSource;
-
-    Picture picture(const QString &address, const QSize &size) override
-    {
-        asked.append({address, size});
-        const Status status = statuses.value(address, Status::Failed);
-        Picture answer {status, {}};
-        if (status == Status::Ready) {
-            answer.image = QImage(size, QImage::Format_RGB32);
-            answer.image.fill(readyColor);
-        }
-        return answer;
-    }
-
-    int timesAsked(const QString &address) const
-    {
-        return int(std::count_if(asked.cbegin(), asked.cend(),
-                                 [&](const auto &entry) { return entry.first == address; }));
-    }
-
-    QHash<QString, Status> statuses;
-    QList<std::pair<QString, QSize>> asked;
-    static inline const QColor readyColor {0xFF, 0x00, 0xFF};
-};
-
-// A product created `minutesAgo` before a fixed instant, so the newest-first order is known.
-Product product(const QString &id, const QString &title, int minutesAgo, bool active = true,
-                const QString &barcode = QString())
-{
-    Product made;
-    made.id = id;
-    made.title = title;
-    made.unit = UnitType::kg;
-    made.buyPrice = 10;
-    made.sellPrice = 12.5;
-    made.barcode = barcode.isEmpty() ? u"none"_qs : barcode;
-    made.dateTime = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * minutesAgo);
-    made.updatedAt = made.dateTime;
-    made.isActive = active;
-    made.stock = 0;
-    return made;
-}
 
 Ticket ticket(const QString &id, OperationType operation,
               const QList<std::pair<QString, double>> &lines, bool cancelled = false)
@@ -112,26 +60,12 @@ class TestProductPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = std::make_unique<QTemporaryDir>();
-        auto started = AppContext::start(AppContext::Paths::inFolder(m_folder->path()),
-                                         m_credentials, m_clock);
-        QVERIFY2(started, qPrintable(started.error()));
-        m_till = std::move(*started);
-        m_appearance = std::make_unique<Appearance>(m_till->session);
-        m_till->session.boxPrefix = u"owner_12345678"_qs;
-        QVERIFY(
-            QCoro::waitFor(openUserBoxes(m_till->boxes, m_till->session.boxPrefix)).isSuccess());
-        setMember(true, true);
-    }
+    void init() { m_shop.start(); }
 
     void cleanup()
     {
         m_page.reset();
-        m_appearance.reset();
-        m_till.reset();
-        m_folder.reset();
+        m_shop.reset();
     }
 
     void rightsDecideAddingEditingAndStock_data()
@@ -496,22 +430,11 @@ private Q_SLOTS:
     }
 
 private:
-    void setMember(bool admin, bool canAddProduct)
-    {
-        UserProject member;
-        member.userEmail = u"owner@shop.co"_qs;
-        member.projectId = u"12345678"_qs;
-        member.isAdmin = admin;
-        member.canAddProduct = canAddProduct;
-        m_till->session.currentMembership = member;
-    }
+    void setMember(bool admin, bool canAddProduct) { m_shop.setMember(admin, canAddProduct); }
 
     void store(const QList<Product> &products, const QList<Ticket> &tickets)
     {
-        if (!products.isEmpty())
-            QVERIFY(QCoro::waitFor(m_till->products.addOrUpdateProducts(products)).isSuccess());
-        if (!tickets.isEmpty())
-            QVERIFY(QCoro::waitFor(m_till->tickets.addOrUpdateTickets(tickets)).isSuccess());
+        m_shop.store(products, tickets);
     }
 
     void showPage(const QSize &size = QSize(900, 700))
@@ -543,11 +466,8 @@ private:
         return count;
     }
 
-    SystemClock m_clock;
-    MemoryCredentialStore m_credentials;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<AppContext> m_till;
-    std::unique_ptr<Appearance> m_appearance;
+    ShopTill m_shop;
+    std::unique_ptr<AppContext> &m_till = m_shop.till;
     std::unique_ptr<ProductPage> m_page;
 };
 

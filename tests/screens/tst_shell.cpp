@@ -1,6 +1,6 @@
 #include "app_context.h"
 #include "embedded_backend.h"
-#include "firebase_under_test.h"
+#include "emulated_till.h"
 #include "i18n/app_localizations.h"
 #include "kit/password.h"
 #include "kit/simple_button.h"
@@ -21,20 +21,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -42,12 +35,6 @@
 using namespace Tillbook;
 
 namespace {
-
-// The emulator run (CTest's tst_shell_firebase) sets this.
-bool onFirebase()
-{
-    return qEnvironmentVariable("TILLBOOK_CLOUD_BACKEND") == u"firebase";
-}
 
 // A new account is verified at once on this computer; the cloud waits for the link.
 void verifyNewAccount(const QString &email)
@@ -466,21 +453,7 @@ private:
         if (onFirebase() && QTest::currentTestFunction() != QByteArray("ownerFromSignUpToHomePage"))
             QSKIP("the emulator run takes one flow");
         const AppContext::Paths paths = AppContext::Paths::inFolder(m_folder->path());
-        if (onFirebase()) {
-            clearEmulatedDocuments();
-            clearEmulatedAccounts();
-            const DeploymentConfig cloud = emulatorDeployment();
-            QDir().mkpath(QFileInfo(paths.deploymentFile).absolutePath());
-            QFile file(paths.deploymentFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            // No internet here: the network time comes from a web site on this computer.
-            const QString timeSite = m_timeSite.url();
-            file.write(QJsonDocument(QJsonObject {{u"apiKey"_qs, cloud.apiKey},
-                                                  {u"projectId"_qs, cloud.projectId},
-                                                  {u"storageBucket"_qs, cloud.storageBucket},
-                                                  {u"networkTimeSite"_qs, timeSite}})
-                           .toJson());
-        }
+        QVERIFY(prepareEmulatedCloud(paths, m_timeSite));
         auto started = AppContext::start(paths, *m_credentials, m_clock);
         QVERIFY2(started, qPrintable(started.error()));
         m_till = std::move(*started);
@@ -593,27 +566,6 @@ private:
         login->openProject(login->projectTable()->cardModel()->cards().first());
         QTRY_VERIFY(m_window->homePage());
     }
-
-    // Answers HEAD requests with the current time in its Date header, as any web site does.
-    class LocalTimeSite : public QTcpServer
-    {
-    public:
-        LocalTimeSite()
-        {
-            listen(QHostAddress::LocalHost);
-            connect(this, &QTcpServer::newConnection, this, [this] {
-                QTcpSocket *socket = nextPendingConnection();
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    const QString date = QLocale::c().toString(
-                        QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_qs);
-                    socket->write("HTTP/1.1 200 OK\r\nDate: " + date.toLatin1()
-                                  + "\r\nContent-Length: 0\r\n\r\n");
-                });
-            });
-        }
-        QString url() const { return u"http://127.0.0.1:%1/"_qs.arg(serverPort()); }
-    };
 
     LocalTimeSite m_timeSite;
     SystemClock m_clock;

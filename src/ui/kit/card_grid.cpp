@@ -19,13 +19,26 @@ void setUp(QListView *view)
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-void layOut(QListView *view, int cardHeight)
+void onTap(QListView *view, std::function<void(const QModelIndex &)> tapped)
+{
+    QObject::connect(view, &QListView::activated, view, tapped);
+    QObject::connect(view, &QListView::clicked, view, [view, tapped](const QModelIndex &index) {
+        if (!view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view))
+            tapped(index);
+    });
+}
+
+int layoutWidth(const QListView *view)
 {
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                      view->verticalScrollBar());
-    const int layoutWidth = view->maximumViewportSize().width() - scrollBar;
+    return view->maximumViewportSize().width() - scrollBar;
+}
+
+void layOut(QListView *view, int cardHeight)
+{
     const int columns = columnsFor(view->viewport()->width());
-    view->setGridSize(QSize(std::max(1, (layoutWidth - 1) / columns), cardHeight));
+    view->setGridSize(QSize(std::max(1, (layoutWidth(view) - 1) / columns), cardHeight));
 }
 
 } // namespace Tillbook::CardGrid

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class QListView;
+class QModelIndex;
 
 namespace Tillbook::CardGrid {
 
@@ -28,9 +31,16 @@ constexpr bool showsCards(int width)
 // and select nothing: a click acts on a card.
 void setUp(QListView *view);
 
+// Calls `tapped` with the card clicked, or activated from the keyboard: a click acts at once,
+// whatever the platform's single- or double-click habit.
+void onTap(QListView *view, std::function<void(const QModelIndex &)> tapped);
+
+// The width a wrapping list view lays its cells out in: its width less a scroll bar's, whether
+// one shows or not. Cells are cut from this, or the last one of a row wraps.
+int layoutWidth(const QListView *view);
+
 // Sets the grid cell of a wrapping list view from its viewport width: the columns above, cards
-// `cardHeight` high. The view lays its cells out in its width less a scroll bar's, whether one
-// shows or not, so the cells are cut from that.
+// `cardHeight` high.
 void layOut(QListView *view, int cardHeight);
 
 } // namespace Tillbook::CardGrid

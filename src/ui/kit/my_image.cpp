@@ -3,6 +3,7 @@
 #include "custom_circular_progress.h"
 #include "icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTimer>

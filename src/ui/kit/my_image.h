@@ -2,6 +2,7 @@
 
 #include "images/picture_source.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;

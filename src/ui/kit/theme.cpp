@@ -105,7 +105,7 @@ QString styleSheet(bool isDark)
     };
 
     // Only what the palette cannot say: flat square fields, the password dots, the menus, the
-    // side menu, the user panel's boxes and the text links.
+    // side menu, the user panel's boxes, the text links and the forms' error lines.
     QString sheet = QStringLiteral(
         "QLineEdit, QPlainTextEdit { background: %1; border: none; border-radius: 0px;"
         " padding: 7px; lineedit-password-character: 8226; }\n"
@@ -143,7 +143,8 @@ QString styleSheet(bool isDark)
                  "QToolButton[kitRole=\"panelBox\"][panelState=\"printerOn\"] { color: %5; }\n"
                  "QToolButton[kitRole=\"panelBox\"][panelState=\"printerOff\"] { color: %3; }\n"
                  "QPushButton[kitRole=\"link\"] { border: none; color: %3; padding: 2px; }\n"
-                 "QPushButton[kitRole=\"link\"]:focus { text-decoration: underline; }\n")
+                 "QPushButton[kitRole=\"link\"]:focus { text-decoration: underline; }\n"
+                 "QLabel[kitRole=\"errorLine\"] { color: %3; }\n")
                  .arg(c(canvasColor1()), c(white()), c(accent()), c(greenColor()), c(blueColor()));
     return sheet;
 }

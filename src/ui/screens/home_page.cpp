@@ -1,6 +1,7 @@
 #include "home_page.h"
 
 #include "app_context.h"
+#include "catalogue/alert_add_new_product.h"
 #include "catalogue/product_page.h"
 #include "home_dialogs.h"
 #include "kit/theme.h"
@@ -90,8 +91,14 @@ QWidget *HomePage::buildPage(int index, const QString &title)
 
     QWidget *content;
     if (index == productsPage) {
-        m_productPage = new ProductPage(m_till, &m_till.pictureLoader, page);
-        content = m_productPage;
+        auto *products = new ProductPage(m_till, &m_till.pictureLoader, page);
+        connect(products, &ProductPage::editRequested, this,
+                [this, products](const std::optional<Product> &product) {
+                    showAddProductDialog(
+                        products, m_till, [products] { products->loadProduct(); }, product);
+                });
+        m_productPage = products;
+        content = products;
     } else {
         // Each work page arrives in its own step; until then it says so.
         auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);

@@ -50,6 +50,24 @@ void ProductListModel::setProducts(QList<Product> products)
     endResetModel();
 }
 
+void ProductListModel::updateProducts(QList<Product> products)
+{
+    const bool sameRows = std::equal(products.cbegin(), products.cend(), m_products.cbegin(),
+                                     m_products.cend(), [](const Product &a, const Product &b) {
+                                         return a.id == b.id && a.imageUrl == b.imageUrl;
+                                     });
+    if (!sameRows) {
+        setProducts(std::move(products));
+        return;
+    }
+    for (int row = 0; row < products.size(); ++row) {
+        const bool titleChanged = products[row].title != m_products[row].title;
+        m_products[row] = std::move(products[row]);
+        if (titleChanged)
+            Q_EMIT dataChanged(index(row), index(row));
+    }
+}
+
 void ProductListModel::setStocks(QHash<QString, double> stocks)
 {
     m_stocks = std::move(stocks);
@@ -67,6 +85,14 @@ void ProductListModel::pictureChanged(const QString &address)
     for (auto row = m_rowsByPicture.constFind(address);
          row != m_rowsByPicture.cend() && row.key() == address; ++row)
         Q_EMIT dataChanged(index(*row), index(*row));
+}
+
+void ProductListModel::followPictures(PictureSource *pictures)
+{
+    disconnect(m_pictureConnection);
+    if (pictures)
+        m_pictureConnection = connect(pictures, &PictureSource::pictureChanged, this,
+                                      &ProductListModel::pictureChanged);
 }
 
 int ProductListModel::rowCount(const QModelIndex &parent) const
@@ -264,23 +290,15 @@ ProductTable::ProductTable(const Translator &translator, const Session &session,
     viewport()->setAutoFillBackground(false);
     m_spinner->hide();
     setPictureSource(pictures);
-    connect(this, &QListView::activated, this, &ProductTable::requestEdit);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        // A click edits at once, whatever the platform's single- or double-click habit.
-        if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
-            requestEdit(index);
-    });
+    CardGrid::onTap(this, [this](const QModelIndex &index) { requestEdit(index); });
     updateGrid();
 }
 
 void ProductTable::setPictureSource(PictureSource *pictures)
 {
-    disconnect(m_pictureConnection);
     m_pictures = pictures;
     m_delegate->setPictureSource(pictures);
-    if (pictures)
-        m_pictureConnection = connect(pictures, &PictureSource::pictureChanged, m_model,
-                                      &ProductListModel::pictureChanged);
+    m_model->followPictures(pictures);
     viewport()->update();
 }
 

@@ -28,6 +28,10 @@ public:
     explicit ProductListModel(QObject *parent = nullptr);
 
     void setProducts(QList<Product> products);
+    // A fresh read of the list shown: when it holds the same products in the same order with the
+    // same pictures, the values are replaced and only the cards whose title changed repaint;
+    // otherwise the list is set anew.
+    void updateProducts(QList<Product> products);
     const QList<Product> &products() const { return m_products; }
     // Stock by product id; a product missing from it is on no ticket and has none.
     void setStocks(QHash<QString, double> stocks);
@@ -35,6 +39,9 @@ public:
 
     // Tells the views that the cards showing the picture at `address` must be drawn again.
     void pictureChanged(const QString &address);
+    // Calls pictureChanged whenever this source says a picture changed, instead of the source
+    // followed before.
+    void followPictures(PictureSource *pictures);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -43,6 +50,7 @@ private:
     QList<Product> m_products;
     QHash<QString, double> m_stocks;
     QMultiHash<QString, int> m_rowsByPicture;
+    QMetaObject::Connection m_pictureConnection;
 };
 
 // One text line of a product card.
@@ -132,7 +140,6 @@ private:
     ProductCardDelegate *m_delegate;
     CustomCircularProgress *m_spinner;
     QPointer<PictureSource> m_pictures;
-    QMetaObject::Connection m_pictureConnection;
     bool m_loading = false;
 };
 

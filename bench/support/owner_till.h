@@ -1,0 +1,67 @@
+#pragma once
+
+// The till of a widget benchmark: the embedded backend in a fresh data folder, signed in as the
+// administrator of project 12345678, and the image its screens are drawn into. The caller fills
+// what it needs, then opens the boxes and stores the products.
+#include "bench_environment.h"
+
+#include "app_context.h"
+#include "kit/appearance.h"
+#include "memory_credential_store.h"
+#include "session/clock.h"
+#include "store/user_boxes.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <memory>
+
+namespace Tillbook::Bench {
+
+struct OwnerTill
+{
+    QTemporaryDir directory = makeDataDirectory();
+    SystemClock clock;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<AppContext> till;
+    std::unique_ptr<Appearance> appearance;
+    QImage frame;
+
+    explicit OwnerTill(const QSize &frameSize)
+        : frame(frameSize, QImage::Format_ARGB32_Premultiplied)
+    {
+        auto started
+            = AppContext::start(AppContext::Paths::inFolder(directory.path()), credentials, clock);
+        if (!started)
+            qFatal("Cannot start the till: %s", qPrintable(started.error()));
+        till = std::move(*started);
+        appearance = std::make_unique<Appearance>(till->session);
+        Session &session = till->session;
+        session.boxPrefix = QStringLiteral("owner_12345678");
+        UserProject owner;
+        owner.userEmail = QStringLiteral("owner@shop.co");
+        owner.projectId = QStringLiteral("12345678");
+        owner.isAdmin = true;
+        session.currentMembership = owner;
+    }
+
+    // Draws a widget as the screen would get it.
+    void draw(QWidget *widget)
+    {
+        QPainter painter(&frame);
+        widget->render(&painter);
+    }
+
+    void openBoxesWith(const QList<Product> &products)
+    {
+        const Result opened = QCoro::waitFor(openUserBoxes(till->boxes, till->session.boxPrefix));
+        if (!opened.isSuccess())
+            qFatal("Cannot open the boxes: %s", qPrintable(opened.message));
+        const Result stored = QCoro::waitFor(till->products.addOrUpdateProducts(products));
+        if (!stored.isSuccess())
+            qFatal("Cannot store the products: %s", qPrintable(stored.message));
+    }
+};
+
+} // namespace Tillbook::Bench

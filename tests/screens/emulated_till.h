@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app_context.h"
+#include "firebase_under_test.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace Tillbook {
+
+// The emulator runs of the screen tests (CTest's *_firebase entries) set this.
+inline bool onFirebase()
+{
+    return qEnvironmentVariable("TILLBOOK_CLOUD_BACKEND") == u"firebase";
+}
+
+// Answers HEAD requests with the current time in its Date header, as any web site does: there
+// is no internet here, and the Firebase backend checks the computer's clock against one.
+class LocalTimeSite : public QTcpServer
+{
+public:
+    LocalTimeSite()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                const QString date = QLocale::c().toString(QDateTime::currentDateTimeUtc(),
+                                                           u"ddd, dd MMM yyyy HH:mm:ss 'GMT'");
+                socket->write("HTTP/1.1 200 OK\r\nDate: " + date.toLatin1()
+                              + "\r\nContent-Length: 0\r\n\r\n");
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+};
+
+// On the emulator run: empties the emulators and points the till of `paths` at them. Returns
+// false when the deployment file cannot be written.
+inline bool prepareEmulatedCloud(const AppContext::Paths &paths, const LocalTimeSite &timeSite)
+{
+    if (!onFirebase())
+        return true;
+    clearEmulatedDocuments();
+    clearEmulatedAccounts();
+    const DeploymentConfig cloud = emulatorDeployment();
+    QDir().mkpath(QFileInfo(paths.deploymentFile).absolutePath());
+    QFile file(paths.deploymentFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject deployment {{QStringLiteral("apiKey"), cloud.apiKey},
+                                  {QStringLiteral("projectId"), cloud.projectId},
+                                  {QStringLiteral("storageBucket"), cloud.storageBucket},
+                                  {QStringLiteral("networkTimeSite"), timeSite.url()}};
+    return file.write(QJsonDocument(deployment).toJson()) > 0;
+}
+
+} // namespace Tillbook
