@@ -248,5 +248,18 @@ int main(int argc, char **argv)
                   + number(counter("SelectProduct/tile_tap", "tap_only_ms"), 2)
                   + QStringLiteral(" ms"),
               QStringLiteral("<= 16 ms"), met(tap, tap <= 16.0));
+
+    // Longest wall time; in brackets the longest in the thread's own processor time.
+    for (const auto &[name, measure] :
+         {std::pair {"SaleTable/scan_to_row_drawn", "scanned code to row drawn (longest)"},
+          std::pair {"SaleTable/quantity_to_row_drawn",
+                     "keypad quantity to row drawn (longest)"}}) {
+        const double longest = counter(name, "longest_ms");
+        table.row(QStringLiteral("7"), QString::fromLatin1(measure),
+                  timeText(name, 1.0, 2, "ms") + QStringLiteral(" / ") + number(longest, 2)
+                      + QStringLiteral(" (") + number(counter(name, "longest_cpu_ms"), 2)
+                      + QStringLiteral(") ms"),
+                  QStringLiteral("<= 16 ms"), met(longest, longest <= 16.0));
+    }
     return 0;
 }

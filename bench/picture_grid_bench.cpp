@@ -87,13 +87,6 @@ struct Figures
     int frames = 0;
 };
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
 // Paints the rows in view every frame, a row further each time, until every picture is in.
 Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
 {
@@ -114,7 +107,7 @@ Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
     QObject::connect(&frame, &QTimer::timeout, [&] {
         QElapsedTimer painting;
         painting.start();
-        const double paintingCpu = threadCpuMs();
+        const double paintingCpu = threadCpuMilliseconds();
         screen.fill(Qt::transparent);
         QPainter painter(&screen);
         for (int row = 0; row < visibleRows; ++row) {
@@ -128,7 +121,7 @@ Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
         }
         painter.end();
         figures.longestFrameMs = std::max(figures.longestFrameMs, painting.elapsed());
-        const double frameCpu = threadCpuMs() - paintingCpu;
+        const double frameCpu = threadCpuMilliseconds() - paintingCpu;
         if (figures.frames == 0)
             figures.firstFrameCpuMs = frameCpu;
         else
@@ -144,12 +137,12 @@ Figures fillGrid(PictureLoader &loader, const QStringList &addresses)
     // Ticks as often as the loop lets it: the gap between two ticks is the longest the thread
     // was busy with one thing.
     qint64 lastTick = 0;
-    double lastTickCpu = threadCpuMs();
+    double lastTickCpu = threadCpuMilliseconds();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        const double nowCpu = threadCpuMs();
+        const double nowCpu = threadCpuMilliseconds();
         figures.longestGapMs = std::max(figures.longestGapMs, now - lastTick);
         figures.longestGapCpuMs = std::max(figures.longestGapCpuMs, nowCpu - lastTickCpu);
         lastTick = now;

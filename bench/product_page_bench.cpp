@@ -68,13 +68,6 @@ struct ProductPageData
     }
 };
 
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 ProductPageData &data()
 {
     return sharedFixture<ProductPageData>();

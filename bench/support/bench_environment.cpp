@@ -8,10 +8,18 @@
 
 #include <sys/vfs.h>
 #ifdef __GLIBC__
+#include <ctime>
 #include <malloc.h>
 #endif
 
 namespace Tillbook::Bench {
+
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 namespace {
 

@@ -20,6 +20,10 @@ QTemporaryDir makeDataDirectory();
 // The file system type of `path` ("ext4", "tmpfs", ...), for the report.
 QString fileSystemType(const QString &path);
 
+// The processor time the calling thread has used, in milliseconds: what a frame cost the
+// program, without the time a busy machine gave to other programs.
+double threadCpuMilliseconds();
+
 // Resident memory of this process (VmRSS), and its peak (VmHWM), in bytes.
 qint64 residentBytes();
 qint64 peakResidentBytes();

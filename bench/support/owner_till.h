@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <memory>
 
