@@ -365,6 +365,8 @@ void shootPicker(TillWindow &window, AppContext &till, Shooter &shoot)
     dialog->reject();
     basket.clear();
     window.resize(1024, 700);
+}
+
 // The sale table as the sale page's column shows it: empty, then with pictures in every state
 // and an inactive product, the keypad, the delete question and the notice of an unknown code;
 // the stock table of a cashier who may not buy. Last of a look: its notices take the window's.
