@@ -8,6 +8,7 @@ class QToolButton;
 namespace Tillbook {
 
 class AppContext;
+class DashboardPage;
 class ProductPage;
 class RightMenu;
 class UserPanel;
@@ -43,6 +44,7 @@ public:
     QToolButton *menuButtonOf(int page) const;
     UserPanel *userPanelOf(int page) const;
     ProductPage *productPage() const { return m_productPage; }
+    DashboardPage *dashboardPage() const { return m_dashboardPage; }
 
     // An entry of either menu form was tapped.
     void selectEntry(const QString &key);
@@ -72,6 +74,7 @@ private:
     QList<QToolButton *> m_menuButtons;
     QList<UserPanel *> m_panels;
     ProductPage *m_productPage = nullptr;
+    DashboardPage *m_dashboardPage = nullptr;
 };
 
 } // namespace Tillbook
