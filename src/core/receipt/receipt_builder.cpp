@@ -1,6 +1,7 @@
 #include "receipt_builder.h"
 
 #include "escpos_generator.h"
+#include "store/ticket_store.h"
 #include "text/number_text.h"
 
 #include <QBuffer>
@@ -228,6 +229,76 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
     if (!signature)
         return signature;
     return buildTicketBytes(ticket, setting, currency, *signature);
+}
+
+namespace {
+
+bool addSummaryRows(ReceiptBytes &receipt, const SalesSummary &summary, const QString &currency)
+{
+    const auto amount = [&currency](double value) {
+        return amountText(value) + QLatin1Char(' ') + currency;
+    };
+    const QList<std::pair<QString, QString>> figures {
+        {QStringLiteral("Sales"), amount(summary.sales)},
+        {QStringLiteral("Purchases"), amount(summary.purchases)},
+        {QStringLiteral("Profit"), amount(summary.profit)},
+        {QStringLiteral("Tickets"),
+         QString::number(summary.saleTickets + summary.purchaseTickets)}};
+    for (const auto &[caption, value] : figures) {
+        if (!receipt.add(
+                receipt.generator.row({{caption, 5, plainStyle}, {value, 7, plainRightStyle}})))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Expected<QByteArray> buildSummaryBytes(const QString &shopName, const AllDateInRange &period,
+                                       const QString &userSelection, const SummaryReport &report,
+                                       const TicketPaperSetting &setting, ProjectCurrency currency)
+{
+    constexpr PosStyles titleStyle {PosAlign::center, true, std::nullopt};
+    constexpr PosStyles centeredStyle {PosAlign::center, false, std::nullopt};
+    const QString dayFormat = QStringLiteral("dd-MM-yyyy");
+    const QString currencyText = enumName(currency);
+    const bool separated = userSelection == QLatin1StringView("All_separate");
+    ReceiptBytes receipt(setting.ticketSize);
+    EscPosGenerator &generator = receipt.generator;
+
+    receipt.bytes += generator.reset();
+    if (const auto logo = setting.printableImage(TicketImageType::logo))
+        if (!receipt.addImage(*logo, QStringLiteral("logo")))
+            return receipt.failure();
+    // Names come from whoever set up the shop: reduced to ASCII so that they always encode.
+    const auto printable = [](const QString &text) {
+        return normalizeArabic2(normalizeArabic(text));
+    };
+    if (!receipt.add(generator.text(printable(shopName), titleStyle))
+        || !receipt.add(generator.text(QStringLiteral("Summary"), centeredStyle)))
+        return receipt.failure();
+    receipt.bytes += generator.separator();
+    const QString who = separated ? QStringLiteral("All, per cashier") : printable(userSelection);
+    if (!receipt.add(
+            generator.text(QStringLiteral("From : ") + localDate(period.start).toString(dayFormat)))
+        || !receipt.add(
+            generator.text(QStringLiteral("To : ") + localDate(period.end).toString(dayFormat)))
+        || !receipt.add(generator.text(QStringLiteral("Cashier : ") + who)))
+        return receipt.failure();
+    receipt.bytes += generator.separator();
+    if (!addSummaryRows(receipt, report.overall, currencyText))
+        return receipt.failure();
+    if (separated) {
+        for (const MemberSummary &member : report.members) {
+            receipt.bytes += generator.separator();
+            if (!receipt.add(generator.text(printable(sellerName(member.member.userEmail)),
+                                            headingLeftStyle))
+                || !addSummaryRows(receipt, member.summary, currencyText))
+                return receipt.failure();
+        }
+    }
+    receipt.bytes += generator.cut();
+    return receipt.bytes;
 }
 
 Expected<QByteArray> buildTestPageBytes(const QByteArray &signatureImageFile)
