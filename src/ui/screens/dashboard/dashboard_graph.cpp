@@ -104,10 +104,10 @@ DashboardChart::DashboardChart(const SalesGraph &graph, QWidget *parent)
     for (const GraphLine &line : graph.lines) {
         auto *series = new QLineSeries;
         series->append(line.spots.spots);
-        QPen pen(line.color, 2);
-        series->setPen(pen);
-        series->setPointsVisible(true);
         chart->addSeries(series);
+        // After adding: the chart's theme would otherwise choose the colour.
+        series->setPen(QPen(line.color, 2));
+        series->setPointsVisible(true);
         for (const QPointF &spot : line.spots.spots) {
             lastX = std::max(lastX, spot.x());
             lowest = std::min(lowest, spot.y());
@@ -285,7 +285,7 @@ void DashboardGraph::layoutCells()
     }
     // Square cells sized with room kept for the scroll bar, so that its coming or going
     // never changes them.
-    const int available = m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int available = width() - m_scroll->verticalScrollBar()->sizeHint().width();
     const int side = std::max(120, (available - gridSpacing * (columns - 1)) / columns);
     for (GraphCell *cell : std::as_const(m_cells)) {
         cell->setFixedSize(side, side);
