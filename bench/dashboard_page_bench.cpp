@@ -145,9 +145,16 @@ void changeUser(benchmark::State &state)
     }
     fixture.choose(fixture.page->userMenu(), QStringLiteral("All_separate"));
     state.counters["longest_ms"] = longest;
+    state.counters["lines_per_chart"] = double(fixture.page->graphs().value(0).lines.size());
 }
 
-BENCHMARK(changePeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(changeUser)->Unit(benchmark::kMillisecond)->Iterations(20);
-
 } // namespace
+
+BENCHMARK(changePeriod)
+    ->Name("DashboardPage/change_period")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(changeUser)
+    ->Name("DashboardPage/change_user")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
