@@ -235,7 +235,7 @@ namespace {
 
 bool addSummaryRows(ReceiptBytes &receipt, const SalesSummary &summary, const QString &currency)
 {
-    const auto amount = [&currency](double value) {
+    const auto amount = [&currency](double value) -> QString {
         return amountText(value) + QLatin1Char(' ') + currency;
     };
     const QList<std::pair<QString, QString>> figures {
