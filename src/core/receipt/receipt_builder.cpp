@@ -87,6 +87,12 @@ public:
         }
         return add(generator.image(*image));
     }
+    // The setting's picture of a slot, when it is to be printed; true when there is none.
+    bool addSlotImage(const TicketPaperSetting &setting, TicketImageType slot, const QString &what)
+    {
+        const auto image = setting.printableImage(slot);
+        return !image || addImage(*image, what);
+    }
     Expected<QByteArray> failure() const { return Expected<QByteArray>::failure(error); }
 
     EscPosGenerator generator;
@@ -169,12 +175,10 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
     EscPosGenerator &generator = receipt.generator;
 
     receipt.bytes += generator.reset();
-    if (const auto logo = setting.printableImage(TicketImageType::logo))
-        if (!receipt.addImage(*logo, QStringLiteral("logo")))
-            return receipt.failure();
-    if (const auto storeName = setting.printableImage(TicketImageType::storeName))
-        if (!receipt.addImage(*storeName, QStringLiteral("store name")))
-            return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::logo, QStringLiteral("logo")))
+        return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::storeName, QStringLiteral("store name")))
+        return receipt.failure();
     receipt.bytes += generator.feed(2);
 
     if (!receipt.add(generator.text(QStringLiteral("#ID : ") + ticket.id, ticketNumberStyle)))
@@ -213,9 +217,8 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
         return receipt.failure();
     receipt.bytes += generator.feed(2);
 
-    if (const auto thankYou = setting.printableImage(TicketImageType::thankYou))
-        if (!receipt.addImage(*thankYou, QStringLiteral("thank-you")))
-            return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::thankYou, QStringLiteral("thank-you")))
+        return receipt.failure();
     if (!receipt.addImage(signatureImageFile, QStringLiteral("signature")))
         return receipt.failure();
     receipt.bytes += generator.cut();
@@ -267,9 +270,8 @@ Expected<QByteArray> buildSummaryBytes(const QString &shopName, const AllDateInR
     EscPosGenerator &generator = receipt.generator;
 
     receipt.bytes += generator.reset();
-    if (const auto logo = setting.printableImage(TicketImageType::logo))
-        if (!receipt.addImage(*logo, QStringLiteral("logo")))
-            return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::logo, QStringLiteral("logo")))
+        return receipt.failure();
     // Names come from whoever set up the shop: reduced to ASCII so that they always encode.
     const auto printable = [](const QString &text) {
         return normalizeArabic2(normalizeArabic(text));
