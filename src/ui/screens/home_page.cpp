@@ -22,7 +22,7 @@ namespace Tillbook {
 
 namespace {
 
-constexpr int dashboardPage = 0;
+constexpr int dashboardIndex = 0;
 constexpr int productsPage = 3;
 
 const AppStrings pageTitles[] = {AppStrings::Dashboard, AppStrings::Sale,   AppStrings::Stock,
@@ -101,7 +101,7 @@ QWidget *HomePage::buildPage(int index, const QString &title)
                 });
         m_productPage = products;
         content = products;
-    } else if (index == dashboardPage) {
+    } else if (index == dashboardIndex) {
         m_dashboardPage = new DashboardPage(m_till, page);
         content = m_dashboardPage;
     } else {
