@@ -589,8 +589,8 @@ void TestReceiptBuilder::summaryReceipt_data()
     QTest::addColumn<QStringList>("texts");
     const QStringList head {u"Shop hlyb"_qs, u"Summary"_qs, u"From : 09-03-2026"_qs,
                             u"To : 15-03-2026"_qs};
-    const QStringList overall {u"Sales"_qs,  u"30.00 MAD"_qs, u"Purchases"_qs, u"4.00 MAD"_qs,
-                               u"Profit"_qs, u"7.50 MAD"_qs,  u"Tickets"_qs,   u"3"_qs};
+    const QStringList overall {u"Sales"_qs,  u"30 MAD"_qs,  u"Purchases"_qs, u"4 MAD"_qs,
+                               u"Profit"_qs, u"7.5 MAD"_qs, u"Tickets"_qs,   u"3"_qs};
     QTest::newRow("everyone") << u"All"_qs << head + QStringList {u"Cashier : All"_qs} + overall;
     QTest::newRow("one member, Arabic letters transliterated")
         << u"\u0639\u0644\u064A@shop.co"_qs
@@ -598,10 +598,10 @@ void TestReceiptBuilder::summaryReceipt_data()
     QTest::newRow("per cashier: the members follow the whole")
         << u"All_separate"_qs
         << head + QStringList {u"Cashier : All, per cashier"_qs} + overall
-            + QStringList {u"anna"_qs,      u"Sales"_qs,    u"10.00 MAD"_qs, u"Purchases"_qs,
-                           u"4.00 MAD"_qs,  u"Profit"_qs,   u"2.50 MAD"_qs,  u"Tickets"_qs,
-                           u"2"_qs,         u"bob"_qs,      u"Sales"_qs,     u"20.00 MAD"_qs,
-                           u"Purchases"_qs, u"0.00 MAD"_qs, u"Profit"_qs,    u"5.00 MAD"_qs,
+            + QStringList {u"anna"_qs,      u"Sales"_qs,  u"10 MAD"_qs,  u"Purchases"_qs,
+                           u"4 MAD"_qs,     u"Profit"_qs, u"2.5 MAD"_qs, u"Tickets"_qs,
+                           u"2"_qs,         u"bob"_qs,    u"Sales"_qs,   u"20 MAD"_qs,
+                           u"Purchases"_qs, u"0 MAD"_qs,  u"Profit"_qs,  u"5 MAD"_qs,
                            u"Tickets"_qs,   u"1"_qs};
 }
 

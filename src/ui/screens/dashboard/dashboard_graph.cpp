@@ -83,14 +83,15 @@ void SwitchTotalCashier::showCurrent()
 }
 
 DashboardChart::DashboardChart(const SalesGraph &graph, QWidget *parent)
-    : QChartView(parent)
+    // Given at construction: a chart set later would leave the view's first one ownerless.
+    : QChartView(new QChart, parent)
     , m_bottom(new QCategoryAxis)
     , m_left(new QValueAxis)
 {
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent"));
-    auto *chart = new QChart;
+    QChart *chart = this->chart();
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
@@ -143,7 +144,6 @@ DashboardChart::DashboardChart(const SalesGraph &graph, QWidget *parent)
         series->attachAxis(m_bottom);
         series->attachAxis(m_left);
     }
-    setChart(chart);
 }
 
 GraphCell::GraphCell(const SalesGraph &graph, const Translator &translator, QWidget *parent)
