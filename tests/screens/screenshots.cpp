@@ -349,6 +349,9 @@ void shootDashboard(TillWindow &window, AppContext &till, Shooter &shoot)
     DashboardPage *page = home->dashboardPage();
     if (!page)
         return shoot.fail("dashboard");
+    // The product editor's last save may still be on its way.
+    if (!waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; }))
+        openDialog<AlertAddNewProduct>()->reject();
     chooseOn(page->periodMenu(), u"yesterday"_qs);
     shoot(&window, u"dashboard-empty"_qs);
 

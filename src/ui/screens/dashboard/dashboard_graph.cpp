@@ -124,6 +124,8 @@ DashboardChart::DashboardChart(const SalesGraph &graph, QWidget *parent)
     const QColor axisText = Theme::pick(AppColors::white());
     m_bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_bottom->setLabelsAngle(-65);
+    // Slanted labels have the room of their length, not of a position's width.
+    m_bottom->setTruncateLabels(false);
     m_bottom->setLabelsFont(Theme::font(10));
     m_bottom->setLabelsColor(axisText);
     m_bottom->setStartValue(-1);
