@@ -119,7 +119,9 @@ void DashboardPage::chooseCurrency(const QString &currency)
 {
     if (m_till.session.currentProject)
         m_till.session.currentProject->projectCurrency = stringToProjectCurrency(currency);
-    generate();
+    // Only the amounts' label changes: the loaded tickets stay as they are.
+    refreshChoosers();
+    rebuildGraphs();
 }
 
 void DashboardPage::showEvent(QShowEvent *event)
