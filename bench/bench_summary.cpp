@@ -261,5 +261,18 @@ int main(int argc, char **argv)
                       + QStringLiteral(") ms"),
                   QStringLiteral("<= 16 ms"), met(longest, longest <= 16.0));
     }
+
+    for (const auto &[name, what] :
+         {std::pair {"DashboardPage/change_period", "dashboard period chosen to 4 charts drawn"},
+          std::pair {"DashboardPage/change_user", "dashboard user chosen to 4 charts drawn"}}) {
+        const double change = time(name);
+        table.row(QStringLiteral("6"),
+                  QString::fromLatin1(what)
+                      + QStringLiteral(" (%1 lines), longest ")
+                            .arg(number(counter(name, "lines_per_chart"), 0))
+                      + number(counter(name, "longest_ms"), 1) + QStringLiteral(" ms"),
+                  timeText(name, 1.0, 1, "ms"), QStringLiteral("<= 100 ms"),
+                  met(change, change <= 100.0));
+    }
     return 0;
 }

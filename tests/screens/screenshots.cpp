@@ -6,6 +6,7 @@
 #include "i18n/app_localizations.h"
 #include "images/picture_source.h"
 #include "kit/dialogs.h"
+#include "kit/menu_selectable_text.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -21,6 +22,8 @@
 #include "screens/catalogue/product_page.h"
 #include "screens/catalogue/product_table.h"
 #include "screens/catalogue/select_image.h"
+#include "screens/dashboard/dashboard_page.h"
+#include "screens/dashboard/summary_preview.h"
 #include "screens/home_dialogs.h"
 #include "screens/home_page.h"
 #include "screens/login_page.h"
@@ -441,6 +444,81 @@ void shootSelling(AppContext &till, Shooter &shoot)
     till.session.currentMembership = owner;
     videTableAfterSellOrBuyDone(till.session, true);
     ScanSounds::install(nullptr);
+// Picks a chooser's entry as a tap on it would, then lets the charts finish their animation.
+void chooseOn(MenuSelectableText *chooser, const QString &choice)
+{
+    QMenu *menu = chooser->buildMenu();
+    if (const qsizetype position = chooser->choices().indexOf(choice); position >= 0)
+        menu->actions().at(position)->trigger();
+    delete menu;
+    QTest::qWait(300);
+}
+
+// The dashboard: an empty period, today's hours and the week for everyone, the week per
+// cashier with its legend, a small window, and the summary receipt's preview.
+void shootDashboard(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1280, 760);
+    home->selectEntry(u"Dashboard"_qs);
+    DashboardPage *page = home->dashboardPage();
+    if (!page)
+        return shoot.fail("dashboard");
+    // The product editor's last save may still be on its way.
+    if (!waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; }))
+        openDialog<AlertAddNewProduct>()->reject();
+    chooseOn(page->periodMenu(), u"yesterday"_qs);
+    shoot(&window, u"dashboard-empty"_qs);
+
+    const UserProject owner = *till.session.currentMembership;
+    QList<UserProject> cashiers;
+    for (const QString &name : {u"anna"_qs, u"youssef"_qs}) {
+        UserProject cashier = owner;
+        cashier.id = u"M-"_qs + name;
+        cashier.userEmail = name + u"@corner.shop"_qs;
+        cashier.isAdmin = false;
+        cashiers.append(cashier);
+    }
+    till.session.otherUserData = cashiers;
+    // A week of trade by three people, a few tickets an hour through the day, one loss.
+    QList<Ticket> tickets;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList sellers {u"owner"_qs, u"anna"_qs, u"youssef"_qs};
+    for (int index = 0; index < 90; ++index) {
+        Ticket ticket;
+        ticket.dateTime = now.addSecs(-qint64(index) * 6427);
+        ticket.id = u"T-%1"_qs.arg(ticket.dateTime.toMSecsSinceEpoch());
+        ticket.updatedAt = ticket.dateTime;
+        ticket.operationType = index % 5 == 0 ? OperationType::buy : OperationType::sell;
+        ticket.userId = sellers.at(index % 3);
+        ticket.totalPrice = 20 + (index * 37) % 140;
+        ticket.totalProfit = ticket.operationType == OperationType::sell
+            ? (index == 7 ? -15 : ticket.totalPrice * 0.2)
+            : 0;
+        ticket.items.append({u"P-1"_qs, u"kg"_qs, u"Milk"_qs, ticket.totalPrice, 1});
+        tickets.append(ticket);
+    }
+    QCoro::waitFor(till.tickets.addOrUpdateTickets(tickets));
+
+    chooseOn(page->periodMenu(), u"today"_qs);
+    shoot(&window, u"dashboard-today"_qs);
+    chooseOn(page->periodMenu(), u"last7Days"_qs);
+    shoot(&window, u"dashboard-all"_qs);
+    chooseOn(page->userMenu(), u"All_separate"_qs);
+    shoot(&window, u"dashboard-separated"_qs);
+    window.resize(560, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    QTest::qWait(300);
+    shoot(&window, u"dashboard-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+
+    page->printSummaryButton()->click();
+    if (!waitUntil([] { return openDialog<AlertSummaryPreview>() != nullptr; }))
+        return shoot.fail("summary preview");
+    shoot(&window, u"summary-preview"_qs);
+    openDialog<AlertSummaryPreview>()->reject();
+    chooseOn(page->userMenu(), u"All"_qs);
 }
 
 void shootLook(const Look &look, const QString &root, bool *failed)
@@ -519,6 +597,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shootProducts(window, *till, shoot);
     shootPicker(window, *till, shoot);
     shootProductEditor(window, *till, shoot);
+    shootDashboard(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });

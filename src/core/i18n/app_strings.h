@@ -90,6 +90,8 @@ namespace Tillbook {
     X(Picture_not_readable)            \
     X(Picture_too_large)               \
     X(Price_Condition)                 \
+    X(Print)                           \
+    X(Print_summary)                   \
     X(Printer_Connected)               \
     X(Printer_connected_Successfully)  \
     X(Printer_connection_failed)       \
@@ -237,4 +239,4 @@ struct EnumTraits<AppStrings>
 
 } // namespace Tillbook
 
-static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 212);
+static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 214);

@@ -1,6 +1,7 @@
 #include "receipt_builder.h"
 
 #include "escpos_generator.h"
+#include "store/ticket_store.h"
 #include "text/number_text.h"
 
 #include <QBuffer>
@@ -86,6 +87,12 @@ public:
         }
         return add(generator.image(*image));
     }
+    // The setting's picture of a slot, when it is to be printed; true when there is none.
+    bool addSlotImage(const TicketPaperSetting &setting, TicketImageType slot, const QString &what)
+    {
+        const auto image = setting.printableImage(slot);
+        return !image || addImage(*image, what);
+    }
     Expected<QByteArray> failure() const { return Expected<QByteArray>::failure(error); }
 
     EscPosGenerator generator;
@@ -168,12 +175,10 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
     EscPosGenerator &generator = receipt.generator;
 
     receipt.bytes += generator.reset();
-    if (const auto logo = setting.printableImage(TicketImageType::logo))
-        if (!receipt.addImage(*logo, QStringLiteral("logo")))
-            return receipt.failure();
-    if (const auto storeName = setting.printableImage(TicketImageType::storeName))
-        if (!receipt.addImage(*storeName, QStringLiteral("store name")))
-            return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::logo, QStringLiteral("logo")))
+        return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::storeName, QStringLiteral("store name")))
+        return receipt.failure();
     receipt.bytes += generator.feed(2);
 
     if (!receipt.add(generator.text(QStringLiteral("#ID : ") + ticket.id, ticketNumberStyle)))
@@ -212,9 +217,8 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
         return receipt.failure();
     receipt.bytes += generator.feed(2);
 
-    if (const auto thankYou = setting.printableImage(TicketImageType::thankYou))
-        if (!receipt.addImage(*thankYou, QStringLiteral("thank-you")))
-            return receipt.failure();
+    if (!receipt.addSlotImage(setting, TicketImageType::thankYou, QStringLiteral("thank-you")))
+        return receipt.failure();
     if (!receipt.addImage(signatureImageFile, QStringLiteral("signature")))
         return receipt.failure();
     receipt.bytes += generator.cut();
@@ -228,6 +232,75 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
     if (!signature)
         return signature;
     return buildTicketBytes(ticket, setting, currency, *signature);
+}
+
+namespace {
+
+bool addSummaryRows(ReceiptBytes &receipt, const SalesSummary &summary, const QString &currency)
+{
+    const auto amount = [&currency](double value) -> QString {
+        return amountText(value) + QLatin1Char(' ') + currency;
+    };
+    const QList<std::pair<QString, QString>> figures {
+        {QStringLiteral("Sales"), amount(summary.sales)},
+        {QStringLiteral("Purchases"), amount(summary.purchases)},
+        {QStringLiteral("Profit"), amount(summary.profit)},
+        {QStringLiteral("Tickets"),
+         QString::number(summary.saleTickets + summary.purchaseTickets)}};
+    for (const auto &[caption, value] : figures) {
+        if (!receipt.add(
+                receipt.generator.row({{caption, 5, plainStyle}, {value, 7, plainRightStyle}})))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Expected<QByteArray> buildSummaryBytes(const QString &shopName, const AllDateInRange &period,
+                                       const QString &userSelection, const SummaryReport &report,
+                                       const TicketPaperSetting &setting, ProjectCurrency currency)
+{
+    constexpr PosStyles titleStyle {PosAlign::center, true, std::nullopt};
+    constexpr PosStyles centeredStyle {PosAlign::center, false, std::nullopt};
+    const QString dayFormat = QStringLiteral("dd-MM-yyyy");
+    const QString currencyText = enumName(currency);
+    const bool separated = userSelection == QLatin1StringView("All_separate");
+    ReceiptBytes receipt(setting.ticketSize);
+    EscPosGenerator &generator = receipt.generator;
+
+    receipt.bytes += generator.reset();
+    if (!receipt.addSlotImage(setting, TicketImageType::logo, QStringLiteral("logo")))
+        return receipt.failure();
+    // Names come from whoever set up the shop: reduced to ASCII so that they always encode.
+    const auto printable = [](const QString &text) {
+        return normalizeArabic2(normalizeArabic(text));
+    };
+    if (!receipt.add(generator.text(printable(shopName), titleStyle))
+        || !receipt.add(generator.text(QStringLiteral("Summary"), centeredStyle)))
+        return receipt.failure();
+    receipt.bytes += generator.separator();
+    const QString who = separated ? QStringLiteral("All, per cashier") : printable(userSelection);
+    if (!receipt.add(
+            generator.text(QStringLiteral("From : ") + localDate(period.start).toString(dayFormat)))
+        || !receipt.add(
+            generator.text(QStringLiteral("To : ") + localDate(period.end).toString(dayFormat)))
+        || !receipt.add(generator.text(QStringLiteral("Cashier : ") + who)))
+        return receipt.failure();
+    receipt.bytes += generator.separator();
+    if (!addSummaryRows(receipt, report.overall, currencyText))
+        return receipt.failure();
+    if (separated) {
+        for (const MemberSummary &member : report.members) {
+            receipt.bytes += generator.separator();
+            if (!receipt.add(generator.text(printable(sellerName(member.member.userEmail)),
+                                            headingLeftStyle))
+                || !addSummaryRows(receipt, member.summary, currencyText))
+                return receipt.failure();
+        }
+    }
+    receipt.bytes += generator.cut();
+    return receipt.bytes;
 }
 
 Expected<QByteArray> buildTestPageBytes(const QByteArray &signatureImageFile)

@@ -4,6 +4,8 @@
 #include "records/expected.h"
 #include "records/project.h"
 #include "records/ticket.h"
+#include "reports/date_range.h"
+#include "reports/sales_summary.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -42,6 +44,15 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
 // The same with the signature from the program's resources.
 Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSetting &setting,
                                       ProjectCurrency currency);
+
+// The end-of-day summary of a dashboard selection ("All", "All_separate" or a member's e-mail
+// address) over the whole days of `period`: the shop's name, the period's first and last day,
+// then sales, purchases, profit and ticket count, and with "All_separate" the same four for
+// each member in `report`. The setting's paper and logo apply; no signature. Fails as
+// buildTicketBytes does, never with a partial receipt.
+Expected<QByteArray> buildSummaryBytes(const QString &shopName, const AllDateInRange &period,
+                                       const QString &userSelection, const SummaryReport &report,
+                                       const TicketPaperSetting &setting, ProjectCurrency currency);
 
 // The cable test page: the centred signature image and a cut, without a reset and without text.
 Expected<QByteArray> buildTestPageBytes(const QByteArray &signatureImageFile);

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "catalogue/alert_add_new_product.h"
 #include "catalogue/product_page.h"
+#include "dashboard/dashboard_page.h"
 #include "home_dialogs.h"
 #include "kit/theme.h"
 #include "right_menu.h"
@@ -22,6 +23,7 @@ namespace Tillbook {
 
 namespace {
 
+constexpr int dashboardIndex = 0;
 constexpr int productsPage = 3;
 
 const AppStrings pageTitles[] = {AppStrings::Dashboard, AppStrings::Sale,   AppStrings::Stock,
@@ -107,6 +109,9 @@ QWidget *HomePage::buildPage(int index, const QString &title)
         connect(this, &HomePage::pageChanged, selling, &SellingPage::selectedPageChanged);
         m_sellingPages.append(selling);
         content = selling;
+    } else if (index == dashboardIndex) {
+        m_dashboardPage = new DashboardPage(m_till, page);
+        content = m_dashboardPage;
     } else {
         // Each work page arrives in its own step; until then it says so.
         auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);

@@ -8,6 +8,7 @@ class QToolButton;
 namespace Tillbook {
 
 class AppContext;
+class DashboardPage;
 class ProductPage;
 class RightMenu;
 class SellingPage;
@@ -46,6 +47,7 @@ public:
     ProductPage *productPage() const { return m_productPage; }
     // The sale page, then the stock page.
     const QList<SellingPage *> &sellingPages() const { return m_sellingPages; }
+    DashboardPage *dashboardPage() const { return m_dashboardPage; }
 
     // An entry of either menu form was tapped.
     void selectEntry(const QString &key);
@@ -79,6 +81,7 @@ private:
     QList<UserPanel *> m_panels;
     ProductPage *m_productPage = nullptr;
     QList<SellingPage *> m_sellingPages;
+    DashboardPage *m_dashboardPage = nullptr;
 };
 
 } // namespace Tillbook

@@ -132,6 +132,8 @@ private Q_SLOTS:
     void failures();
     void signatureAsset();
     void testPage();
+    void summaryReceipt_data();
+    void summaryReceipt();
     void goldenReceipt();
 };
 
@@ -579,6 +581,56 @@ void TestReceiptBuilder::signatureAsset()
         + char(image->height()) + char(0);
     const qsizetype rasterSize = qsizetype((image->width() + 7) / 8) * image->height();
     QCOMPARE(receipt->size() - receipt->lastIndexOf(header), header.size() + rasterSize + 8);
+}
+
+void TestReceiptBuilder::summaryReceipt_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList head {u"Shop hlyb"_qs, u"Summary"_qs, u"From : 09-03-2026"_qs,
+                            u"To : 15-03-2026"_qs};
+    const QStringList overall {u"Sales"_qs,  u"30 MAD"_qs,  u"Purchases"_qs, u"4 MAD"_qs,
+                               u"Profit"_qs, u"7.5 MAD"_qs, u"Tickets"_qs,   u"3"_qs};
+    QTest::newRow("everyone") << u"All"_qs << head + QStringList {u"Cashier : All"_qs} + overall;
+    QTest::newRow("one member, Arabic letters transliterated")
+        << u"\u0639\u0644\u064A@shop.co"_qs
+        << head + QStringList {u"Cashier : aly@shop.co"_qs} + overall;
+    QTest::newRow("per cashier: the members follow the whole")
+        << u"All_separate"_qs
+        << head + QStringList {u"Cashier : All, per cashier"_qs} + overall
+            + QStringList {u"anna"_qs,      u"Sales"_qs,  u"10 MAD"_qs,  u"Purchases"_qs,
+                           u"4 MAD"_qs,     u"Profit"_qs, u"2.5 MAD"_qs, u"Tickets"_qs,
+                           u"2"_qs,         u"bob"_qs,    u"Sales"_qs,   u"20 MAD"_qs,
+                           u"Purchases"_qs, u"0 MAD"_qs,  u"Profit"_qs,  u"5 MAD"_qs,
+                           u"Tickets"_qs,   u"1"_qs};
+}
+
+void TestReceiptBuilder::summaryReceipt()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, texts);
+    ManualClock::setProcessTimeZone("UTC");
+    AllDateInRange period;
+    period.start = QDateTime(QDate(2026, 3, 9), QTime(18, 0));
+    period.end = QDateTime(QDate(2026, 3, 15), QTime(18, 0));
+    UserProject anna;
+    anna.userEmail = u"anna@shop.co"_qs;
+    UserProject bob;
+    bob.userEmail = u"bob@shop.co"_qs;
+    SummaryReport report;
+    report.overall = {2, 1, 30, 4, 7.5, 1};
+    // Cancelled tickets are counted apart and never printed.
+    report.members = {{anna, {1, 1, 10, 4, 2.5, 0}}, {bob, {1, 0, 20, 0, 5, 1}}};
+    const auto bytes = buildSummaryBytes(u"Shop \u062D\u0644\u064A\u0628"_qs, period, selection,
+                                         report, paper(TicketSize::mm58), ProjectCurrency::MAD);
+    ManualClock::setProcessTimeZone({});
+    QVERIFY2(bytes, qPrintable(bytes ? QString() : bytes.error()));
+    QStringList printed = printedTexts(*bytes);
+    // Images and separator lines aside.
+    printed.removeIf([](const QString &text) { return text.count(u'-') == text.size(); });
+    QCOMPARE(printed, texts);
+    QVERIFY2(bytes->startsWith(hex("1b 40")), qPrintable(dumpOnFailure(*bytes)));
+    QVERIFY2(bytes->endsWith(hex("0a 0a 0a 0a 0a 1d 56 30")), qPrintable(dumpOnFailure(*bytes)));
 }
 
 void TestReceiptBuilder::testPage()
