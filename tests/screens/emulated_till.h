@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "firebase_under_test.h"
+#include "screens/home_page.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVBoxLayout>
+
+#include <optional>
 
 namespace Tillbook {
 
@@ -61,6 +65,35 @@ inline bool prepareEmulatedCloud(const AppContext::Paths &paths, const LocalTime
                                   {QStringLiteral("storageBucket"), cloud.storageBucket},
                                   {QStringLiteral("networkTimeSite"), timeSite.url()}};
     return file.write(QJsonDocument(deployment).toJson()) > 0;
+}
+
+// Signs up `email` as a new owner (verified at once on the emulators), signs in, creates a
+// project and opens it: its card, or nothing when a step failed.
+inline std::optional<ProjectCard> openNewProject(AppContext &till, const QString &email)
+{
+    const QString password = QStringLiteral("Shop@12345");
+    if (QCoro::waitFor(till.authentication.signUp(email, password)).code != 0)
+        return std::nullopt;
+    if (onFirebase())
+        verifyEmulatedEmail(email);
+    if (QCoro::waitFor(till.loginFlow.signIn(email, password, true)).view
+        != LoginFlow::View::Projects)
+        return std::nullopt;
+    auto card = QCoro::waitFor(till.loginFlow.createProject(QStringLiteral("Corner shop")));
+    if (!card || !QCoro::waitFor(till.loginFlow.openProject(*card)))
+        return std::nullopt;
+    return card;
+}
+
+// The home page in a window of its own, as the till's window holds it: a rebuilt home page
+// leaves the window.
+inline HomePage *showHomePage(AppContext &till, QWidget &window, const QSize &size)
+{
+    auto *home = new HomePage(till, QStringLiteral("1.0.0"), &window);
+    (new QVBoxLayout(&window))->addWidget(home);
+    window.resize(size);
+    window.show();
+    return home;
 }
 
 } // namespace Tillbook

@@ -28,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Tillbook;
 
@@ -80,24 +79,9 @@ private Q_SLOTS:
         m_till = std::move(*started);
         m_till->notices.setTarget(&m_notices);
 
-        AppContext &till = *m_till;
-        const QString email = u"owner@shop.co"_qs;
-        QCOMPARE(QCoro::waitFor(till.authentication.signUp(email, u"Shop@12345"_qs)).code, 0);
-        if (onFirebase())
-            verifyEmulatedEmail(email);
-        const auto signedIn = QCoro::waitFor(till.loginFlow.signIn(email, u"Shop@12345"_qs, true));
-        QCOMPARE(signedIn.view, LoginFlow::View::Projects);
-        const auto card = QCoro::waitFor(till.loginFlow.createProject(u"Corner shop"_qs));
-        QVERIFY(card);
-        QVERIFY(QCoro::waitFor(till.loginFlow.openProject(*card)));
-
-        // The window holds the home page as the till's window does: a rebuilt home page
-        // leaves the window.
+        QVERIFY(openNewProject(*m_till, u"owner@shop.co"_qs));
         m_window = std::make_unique<QWidget>();
-        m_home = new HomePage(till, u"1.0.0"_qs, m_window.get());
-        (new QVBoxLayout(m_window.get()))->addWidget(m_home);
-        m_window->resize(1024, 700);
-        m_window->show();
+        m_home = showHomePage(*m_till, *m_window, QSize(1024, 700));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_home->selectEntry(u"Products"_qs);
         QTRY_VERIFY(!m_home->productPage()->isLoading());

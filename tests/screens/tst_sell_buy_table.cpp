@@ -6,11 +6,11 @@
 #include "memory_credential_store.h"
 #include "open_dialog.h"
 #include "recorded_notices.h"
+#include "scanner.h"
 #include "screens/home_page.h"
 #include "screens/selling/keypad.h"
 #include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
-#include "scanner.h"
 #include "session/clock.h"
 #include "store/user_boxes.h"
 

@@ -2,6 +2,7 @@
 #include "cloud_path.h"
 #include "cups_server.h"
 #include "embedded_backend.h"
+#include "emulated_till.h"
 #include "kit/simple_button.h"
 #include "memory_credential_store.h"
 #include "open_dialog.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Tillbook;
 
@@ -67,13 +67,8 @@ private Q_SLOTS:
         m_till = std::move(*started);
         m_till->notices.setTarget(&m_notices);
         AppContext &till = *m_till;
-        const QString email = u"owner@shop.co"_qs;
-        QCOMPARE(QCoro::waitFor(till.authentication.signUp(email, u"Shop@12345"_qs)).code, 0);
-        QCOMPARE(QCoro::waitFor(till.loginFlow.signIn(email, u"Shop@12345"_qs, true)).view,
-                 LoginFlow::View::Projects);
-        m_card = QCoro::waitFor(till.loginFlow.createProject(u"Corner shop"_qs));
+        m_card = openNewProject(till, u"owner@shop.co"_qs);
         QVERIFY(m_card);
-        QVERIFY(QCoro::waitFor(till.loginFlow.openProject(*m_card)));
 
         for (const auto &[id, title, barcode] :
              {std::tuple {u"P-1"_qs, u"Tea"_qs, u"111"_qs},
@@ -95,10 +90,7 @@ private Q_SLOTS:
         till.session.ticketPaperSetting.printingIsEnabled = true;
 
         m_window = std::make_unique<QWidget>();
-        m_home = new HomePage(till, u"1.0.0"_qs, m_window.get());
-        (new QVBoxLayout(m_window.get()))->addWidget(m_home);
-        m_window->resize(1200, 760);
-        m_window->show();
+        m_home = showHomePage(till, *m_window, QSize(1200, 760));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
