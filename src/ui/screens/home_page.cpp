@@ -8,6 +8,7 @@
 #include "right_menu.h"
 #include "screen_icons.h"
 #include "theme/app_colors.h"
+#include "tickets/ticket_page.h"
 #include "user_panel.h"
 
 #include <QEvent>
@@ -22,6 +23,7 @@ namespace Tillbook {
 namespace {
 
 constexpr int productsPage = 3;
+constexpr int ticketsPage = 4;
 
 const AppStrings pageTitles[] = {AppStrings::Dashboard, AppStrings::Sale,   AppStrings::Stock,
                                  AppStrings::Product,   AppStrings::Ticket, AppStrings::Cashier};
@@ -99,6 +101,8 @@ QWidget *HomePage::buildPage(int index, const QString &title)
                 });
         m_productPage = products;
         content = products;
+    } else if (index == ticketsPage) {
+        content = new TicketPage(m_till, page);
     } else {
         // Each work page arrives in its own step; until then it says so.
         auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
