@@ -5,6 +5,7 @@
 #include "embedded_backend.h"
 #include "i18n/app_localizations.h"
 #include "images/picture_source.h"
+#include "kit/date_picker.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -25,9 +26,12 @@
 #include "screens/login_page.h"
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
+#include "screens/tickets/ticket_page.h"
+#include "screens/tickets/ticket_table.h"
 #include "screens/till_window.h"
 #include "screens/user_panel.h"
 #include "session/clock.h"
+#include <QCalendarWidget>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -265,6 +269,47 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
 
 // The product editor: adding (empty, refused, small window), the two picture dialogs,
 // editing a product with a picked picture, and the save on its way.
+// The ticket page over the seeded month: wide and small with cancelled rows, the date picker
+// open, and the print and cancel questions.
+void shootTickets(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1280, 760);
+    home->selectEntry(u"Tickets"_qs);
+    auto *page = home->findChild<TicketPage *>();
+    if (!page)
+        return shoot.fail("ticket page");
+    auto seeded = till.tickets.getTicketsBetween(QDateTime::currentDateTime().addDays(-40),
+                                                 QDateTime::currentDateTime());
+    if (seeded && seeded->size() > 3) {
+        for (int index : {1, 3}) {
+            Ticket cancelled = seeded->at(index);
+            cancelled.isDeleted = true;
+            QCoro::waitFor(till.tickets.addTicket(cancelled));
+        }
+    }
+    page->setStartDay(QDate::currentDate().addDays(-31));
+    shoot(&window, u"tickets-wide"_qs);
+    page->startPicker()->openCalendar();
+    shoot(&window, u"tickets-date-picker"_qs);
+    if (QWidget *calendar = page->startPicker()->calendar())
+        calendar->window()->close();
+    const QList<Ticket> shown = page->table()->shownTickets();
+    if (!shown.isEmpty()) {
+        QWidget *question = page->oneClick(shown.first());
+        shoot(&window, u"tickets-print-question"_qs);
+        question->close();
+        question = page->longClick(shown.first());
+        shoot(&window, u"tickets-cancel-question"_qs);
+        question->close();
+    }
+    window.resize(600, 760);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"tickets-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+}
+
 void shootProductEditor(TillWindow &window, AppContext &till, Shooter &shoot)
 {
     HomePage *home = window.homePage();
@@ -401,6 +446,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shoot(&window, u"home-extended"_qs);
     shootProducts(window, *till, shoot);
     shootProductEditor(window, *till, shoot);
+    shootTickets(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });
