@@ -85,13 +85,21 @@ QCalendarWidget *DatePicker::calendar() const
     return m_dialog ? m_dialog->findChild<QCalendarWidget *>() : nullptr;
 }
 
-void DatePicker::pick(QDate date)
+void DatePicker::setPickedDate(QDate date)
 {
     if (!date.isValid())
         return;
     m_picked = date;
     setText(shownText());
+    updateGeometry();
     update();
+}
+
+void DatePicker::pick(QDate date)
+{
+    if (!date.isValid())
+        return;
+    setPickedDate(date);
     Q_EMIT datePicked(date);
 }
 

@@ -26,6 +26,8 @@ public:
 
     // The day last picked; nothing before the first pick.
     std::optional<QDate> pickedDate() const { return m_picked; }
+    // Shows `date` as the day last picked, without telling the owner (who chose it).
+    void setPickedDate(QDate date);
     // The day shown: the one picked, or today.
     QDate shownDate() const;
     QString shownText() const;

@@ -85,12 +85,14 @@ TicketPage::TicketPage(AppContext &till, QWidget *parent)
 
 void TicketPage::setStartDay(QDate day)
 {
+    m_startPicker->setPickedDate(day);
     m_start = startOfDay(QDateTime(day, QTime(12, 0)));
     reload();
 }
 
 void TicketPage::setEndDay(QDate day)
 {
+    m_endPicker->setPickedDate(day);
     const QDateTime end = endOfDay(QDateTime(day, QTime(12, 0)));
     if (end <= m_start)
         return; // the picker shows the day, the list keeps the range it had

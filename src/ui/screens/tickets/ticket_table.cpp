@@ -197,9 +197,13 @@ void TicketRowDelegate::paintWide(QPainter &painter, const QRect &area, const Ti
     const QFontMetrics metrics = painter.fontMetrics();
     const QRect cell = columns[3];
     const QStringList lines = summaryText(ticket).split(u'\n');
+    // A Latin summary reads left to right even when a title is Arabic: its columns stay put.
+    const int reading = m_translator.effectiveLanguage() == u"ar"
+        ? int(start)
+        : int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight);
     int top = area.top() + (area.height() - int(lines.size()) * metrics.lineSpacing()) / 2;
     for (const QString &line : lines) {
-        painter.drawText(QRect(cell.left(), top, cell.width(), metrics.lineSpacing()), start,
+        painter.drawText(QRect(cell.left(), top, cell.width(), metrics.lineSpacing()), reading,
                          metrics.elidedText(line, Qt::ElideRight, cell.width()));
         top += metrics.lineSpacing();
     }
