@@ -281,12 +281,17 @@ void shootTickets(TillWindow &window, AppContext &till, Shooter &shoot)
         return shoot.fail("ticket page");
     auto seeded = till.tickets.getTicketsBetween(QDateTime::currentDateTime().addDays(-40),
                                                  QDateTime::currentDateTime());
-    if (seeded && seeded->size() > 3) {
-        for (int index : {1, 3}) {
-            Ticket cancelled = seeded->at(index);
-            cancelled.isDeleted = true;
-            QCoro::waitFor(till.tickets.addTicket(cancelled));
+    if (seeded) {
+        // The seed leaves totals out; two tickets are cancelled.
+        QList<Ticket> tickets = *seeded;
+        for (qsizetype index = 0; index < tickets.size(); ++index) {
+            Ticket &ticket = tickets[index];
+            ticket.totalPrice = 0;
+            for (const TicketItem &item : std::as_const(ticket.items))
+                ticket.totalPrice += item.quantity * item.unitPrice;
+            ticket.isDeleted = index == 1 || index == 3;
         }
+        QCoro::waitFor(till.tickets.addOrUpdateTickets(tickets));
     }
     page->setStartDay(QDate::currentDate().addDays(-31));
     shoot(&window, u"tickets-wide"_qs);
@@ -445,8 +450,8 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     home->sideMenu()->setExtended(true, false);
     shoot(&window, u"home-extended"_qs);
     shootProducts(window, *till, shoot);
-    shootProductEditor(window, *till, shoot);
     shootTickets(window, *till, shoot);
+    shootProductEditor(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });
