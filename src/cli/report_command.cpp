@@ -8,6 +8,7 @@
 #include "reports/date_range.h"
 #include "reports/sales_series.h"
 #include "reports/sales_summary.h"
+#include "reports/ticket_list.h"
 #include "reports/ticket_source.h"
 #include "session/clock.h"
 #include "session/session.h"
@@ -284,11 +285,25 @@ int runReportCommand(const QStringList &arguments)
         QStringLiteral("The project's currency, which names the label of amounts (default "
                        "DOLAR)."),
         QStringLiteral("NAME"), QStringLiteral("DOLAR"));
-    const QCommandLineOption formatOption(QStringLiteral("format"),
-                                          QStringLiteral("json (default) or csv."),
-                                          QStringLiteral("json|csv"), QStringLiteral("json"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("json (default), csv, or lines-csv: one row per line of every ticket of\n"
+                       "the period, cancelled ones included, as the ticket page exports them."),
+        QStringLiteral("json|csv|lines-csv"), QStringLiteral("json"));
+    const QCommandLineOption searchOption(
+        QStringLiteral("search"),
+        QStringLiteral("lines-csv: only the tickets whose id or cashier holds TEXT (any case)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption operationOption(
+        QStringLiteral("operation"), QStringLiteral("lines-csv: all (default), sell or buy."),
+        QStringLiteral("all|sell|buy"), QStringLiteral("all"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"),
+        QStringLiteral("lines-csv: write FILE atomically instead of standard output."),
+        QStringLiteral("FILE"));
     parser.addOptions({ticketsOption, periodOption, userOption, membersOption, currentOption,
-                       nowOption, currencyOption, formatOption});
+                       nowOption, currencyOption, formatOption, searchOption, operationOption,
+                       outputOption});
     if (const auto exit = parseCommandLine(parser, arguments))
         return *exit;
     const QString &name = arguments.constFirst();
@@ -319,8 +334,20 @@ int runReportCommand(const QStringList &arguments)
             QStringLiteral("\"%1\" is not a currency (one of %2)")
                 .arg(parser.value(currencyOption), enumNames<ProjectCurrency>().join(u", ")));
     const QString format = parser.value(formatOption);
-    if (format != QLatin1StringView("json") && format != QLatin1StringView("csv"))
-        return usage(QStringLiteral("\"%1\" is not a format (json or csv)").arg(format));
+    const bool lines = format == QLatin1StringView("lines-csv");
+    if (format != QLatin1StringView("json") && format != QLatin1StringView("csv") && !lines)
+        return usage(QStringLiteral("\"%1\" is not a format (json, csv or lines-csv)").arg(format));
+    std::optional<OperationType> operation;
+    if (parser.value(operationOption) != QLatin1StringView("all")) {
+        operation = enumFromName<OperationType>(parser.value(operationOption));
+        if (!operation)
+            return usage(QStringLiteral("\"%1\" is not an operation (all, sell or buy)")
+                             .arg(parser.value(operationOption)));
+    }
+    if (!lines
+        && (parser.isSet(searchOption) || parser.isSet(operationOption)
+            || parser.isSet(outputOption)))
+        return usage(QStringLiteral("--search, --operation and --output go with lines-csv"));
     SystemClock systemClock;
     ManualClock fixedClock;
     const Clock *clock = &systemClock;
@@ -353,6 +380,23 @@ int runReportCommand(const QStringList &arguments)
     if (const auto *failure = std::get_if<Failure>(&tickets))
         return fail(*failure);
     const ListTicketSource source(std::move(std::get<QList<Ticket>>(tickets)));
+
+    if (lines) {
+        const AllDateInRange period = getDateRange(*option, *clock);
+        const auto listed = source.getTicketsBetween(period.start, period.end);
+        if (!listed)
+            return fail({ExitCode::failure, listed.error()});
+        const QList<Ticket> shown
+            = filterTickets(searchTickets(parser.value(searchOption), *listed), operation);
+        if (!parser.isSet(outputOption)) {
+            printOut(QString::fromUtf8(ticketLinesCsv(shown)));
+            return ExitCode::success;
+        }
+        QString writeError;
+        if (!writeTicketLinesCsv(parser.value(outputOption), shown, &writeError))
+            return fail({ExitCode::failure, writeError});
+        return ExitCode::success;
+    }
 
     Translator translator(session);
     QString error;

@@ -269,6 +269,26 @@ bool isTicket(const QVariantMap &data, const QString &ticketId)
         && isServerTimestampMarker(at(u"updatedAt"));
 }
 
+// Whether `after` differs from `before` in the `changeable` keys only; a missing key and a
+// null one are alike, as the till writes absent texts as nulls.
+bool changesOnly(const QVariantMap &before, const QVariantMap &after, const QStringList &changeable)
+{
+    const auto differs = [&](const QString &key) {
+        const QVariant old = before.value(key);
+        const QVariant now = after.value(key);
+        if (isAbsent(old) || isAbsent(now))
+            return isAbsent(old) != isAbsent(now);
+        return old != now;
+    };
+    for (const QVariantMap *fields : {&before, &after}) {
+        for (auto key = fields->keyBegin(); key != fields->keyEnd(); ++key) {
+            if (!changeable.contains(*key) && differs(*key))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool AccessPolicy::allows(const std::optional<Account> &caller, Access access, const QString &path,
@@ -323,12 +343,17 @@ bool AccessPolicy::allows(const std::optional<Account> &caller, Access access, c
         if (collection != (access == Access::List))
             return false;
         const bool own = s[3] == caller->uid;
-        // Administrators too write only under their own id, tickets of their own sales or,
-        // cancelling another member's ticket, with that member's seller name.
-        if (write)
-            return own && rights.isMember(s[1]) && isTicket(incoming, s[5])
+        // A member writes under their own id tickets of their own sales; an administrator
+        // also, with another member's seller name, a ticket whose maker is unknown.
+        if (write && own)
+            return rights.isMember(s[1]) && isTicket(incoming, s[5])
                 && (incoming.value(u"userId"_qs) == sellerName(caller->email)
                     || rights.isAdmin(s[1]));
+        // An administrator cancels or restores a member's ticket in its own document, and
+        // changes nothing else of it.
+        if (write)
+            return access == Access::Update && rights.isAdmin(s[1]) && isTicket(incoming, s[5])
+                && changesOnly(stored, incoming, {u"isDeleted"_qs, u"updatedAt"_qs});
         return rights.isAdmin(s[1]) || (own && rights.isMember(s[1]));
     }
     if (is({u"USERS_PROJECTS", nullptr}))

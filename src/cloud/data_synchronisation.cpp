@@ -10,6 +10,7 @@
 #include "store/product_store.h"
 #include "store/ticket_store.h"
 #include "theme/app_colors.h"
+#include "ticket_cancellation.h"
 #include "ticket_service.h"
 #include "user_project_services.h"
 
@@ -30,7 +31,12 @@ QCoro::Task<Result> upSaveTicketDuplicate(SynchronisationParts parts)
         if (!ticket)
             co_return Result::error(ticket.error());
         if (*ticket) {
-            auto sending = parts.ticketService.addTicketCloud(memberUserId, **ticket);
+            // Another member's ticket, cancelled or restored here, goes back to its own
+            // document: a copy under this account would disagree with it.
+            const auto maker = ticketMakerUserId(parts.session, **ticket);
+            auto sending = maker && *maker != memberUserId
+                ? parts.ticketService.updateTicketCloud(*maker, **ticket)
+                : parts.ticketService.addTicketCloud(memberUserId, **ticket);
             const Result sent = co_await sending;
             if (sent.code != 0)
                 co_return sent;

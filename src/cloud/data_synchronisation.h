@@ -38,10 +38,11 @@ struct SynchronisationParts
     UserProjectServices &memberships;
 };
 
-// Sends the queued tickets, in queue order, under the signed-in account's user id; each one
-// sent leaves the queue. Stops at the first failure, which it answers: that ticket and the
-// ones after it stay queued. A queued id whose ticket is no longer in the box cannot be sent
-// by anyone: it leaves the queue rather than block every later upload and the logout.
+// Sends the queued tickets, in queue order, under the signed-in account's user id, except
+// another member's ticket, whose own document is updated; each one sent leaves the queue. Stops at
+// the first failure, which it answers: that ticket and the ones after it stay queued. A queued id
+// whose ticket is no longer in the box cannot be sent by anyone: it leaves the queue rather than
+// block every later upload and the logout.
 QCoro::Task<Result> upSaveTicketDuplicate(SynchronisationParts parts);
 
 // One synchronisation of the open project with the cloud, in five steps that run strictly in

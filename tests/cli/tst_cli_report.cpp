@@ -87,6 +87,8 @@ private Q_SLOTS:
     void separatedByMember();
     void csv_data();
     void csv();
+    void ticketLinesCsv_data();
+    void ticketLinesCsv();
     void readsOnlyAndNeverLocks();
     void refusals_data();
     void refusals();
@@ -137,6 +139,49 @@ void TestCliReport::initTestCase()
                       R"( {"userEmail": "omar@shop.test"}])"));
     QVERIFY(
         writeFile(path(u"owner.json"_s), R"({"userEmail": "owner@shop.test", "isAdmin": true})"));
+}
+
+void TestCliReport::ticketLinesCsv_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("the day, newest first, cancelled too")
+        << QStringList() << QStringList {u"T-4"_s, u"T-3"_s, u"T-2"_s, u"T-1"_s};
+    QTest::newRow("searched by cashier")
+        << QStringList {u"--search"_s, u"SARA"_s} << QStringList {u"T-3"_s, u"T-2"_s};
+    QTest::newRow("purchases of the week")
+        << QStringList {u"--period"_s, u"last7Days"_s, u"--operation"_s, u"buy"_s}
+        << QStringList {u"T-5"_s};
+}
+
+// The ticket page's export, from a box file: the same rows for the same tickets.
+void TestCliReport::ticketLinesCsv()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, ids);
+    QStringList arguments {u"report"_s,   u"--tickets"_s,           m_shopBox,
+                           u"--now"_s,    u"2024-05-15T12:00:00"_s, u"--format"_s,
+                           u"lines-csv"_s};
+    if (!options.contains(u"--period"_s))
+        arguments += {u"--period"_s, u"today"_s};
+    arguments += options;
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("\"ticket_id\",\"date_time\""));
+    QStringList found;
+    for (const QByteArray &row : run.out.split('\n').mid(1)) {
+        if (!row.isEmpty())
+            found.append(QString::fromUtf8(row.mid(1, row.indexOf('"', 1) - 1)));
+    }
+    QCOMPARE(found, ids);
+    if (ids.contains(u"T-3"_s))
+        QVERIFY(run.out.contains(
+            "\"T-3\",\"2024-05-15T11:05:00.000+02:00\",\"sara\",\"sell\",\"true\""));
+
+    // Into a file, written whole.
+    const QString file = path(u"lines.csv"_s);
+    QCOMPARE(runCli(arguments + QStringList {u"--output"_s, file}).exitCode, 0);
+    QCOMPARE(readFile(file), run.out);
 }
 
 void TestCliReport::cleanupTestCase()
@@ -355,6 +400,11 @@ void TestCliReport::refusals_data()
         << base + QStringList {u"--currency"_s, u"euro"_s} << 2 << u"EURO"_s;
     QTest::newRow("unknown format")
         << base + QStringList {u"--format"_s, u"xml"_s} << 2 << u"xml"_s;
+    QTest::newRow("unknown operation")
+        << base + QStringList {u"--format"_s, u"lines-csv"_s, u"--operation"_s, u"gift"_s} << 2
+        << u"gift"_s;
+    QTest::newRow("search outside lines-csv")
+        << base + QStringList {u"--search"_s, u"T-1"_s} << 2 << u"lines-csv"_s;
     QTest::newRow("bad instant") << base + QStringList {u"--now"_s, u"2024-02-30T10:00"_s} << 2
                                  << u"2024-02-30T10:00"_s;
     QTest::newRow("missing box file")

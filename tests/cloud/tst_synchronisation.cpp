@@ -9,11 +9,13 @@
 #include "recorded_notices.h"
 #include "selling/ticket_creation.h"
 #include "selling/ticket_creation_services.h"
+#include "session/clock.h"
 #include "session/session.h"
 #include "store/box_store.h"
 #include "store/product_store.h"
 #include "store/ticket_store.h"
 #include "store/user_boxes.h"
+#include "ticket_cancellation.h"
 #include "ticket_service.h"
 #include "user_project_services.h"
 
@@ -45,10 +47,11 @@ Product product(const QString &id)
     return made;
 }
 
-Ticket ticket(const QString &id)
+Ticket ticket(const QString &id, const std::optional<QString> &seller = {})
 {
     Ticket made;
     made.id = id;
+    made.userId = seller;
     made.dateTime = QDateTime(QDate(2024, 5, 1), QTime(9, 30));
     made.items = {TicketItem {u"P-1"_qs, u"piece"_qs, u"Tea"_qs, 2.5, 2}};
     made.totalPrice = 5;
@@ -129,6 +132,8 @@ private Q_SLOTS:
     void failureEndsTheRun();
     void uploadStopsAtFirstRefusal();
     void queueUploadOnItsOwn();
+    void administratorCancelsAMembersTicketInItsOwnDocument_data();
+    void administratorCancelsAMembersTicketInItsOwnDocument();
 
 private:
     void enterProject(bool admin);
@@ -195,7 +200,9 @@ void TestSynchronisation::init()
     for (const QString &id : {u"P-1"_qs, u"P-2"_qs})
         QCOMPARE(run(m_productService->addProductCloud(product(id))).code, 0);
     QCOMPARE(run(m_ticketService->addTicketCloud(adminUid, ticket(u"T-own"_qs))).code, 0);
-    QCOMPARE(run(m_ticketService->addTicketCloud(u"uid-zed"_qs, ticket(u"T-zed"_qs))).code, 0);
+    QCOMPARE(
+        run(m_ticketService->addTicketCloud(u"uid-zed"_qs, ticket(u"T-zed"_qs, u"zed"_qs))).code,
+        0);
     QCOMPARE(run(m_ticketService->addTicketCloud(u"uid-boss"_qs, ticket(u"T-boss"_qs))).code, 0);
 }
 
@@ -217,6 +224,8 @@ void TestSynchronisation::enterProject(bool admin)
 {
     const QString uid = admin ? adminUid : u"uid-zed"_qs;
     m_session->currentLocalUser = LocalUser {uid, u"seller"_qs};
+    m_session->currentAccount
+        = Account {uid, admin ? u"owner@shop.co"_qs : u"zed@shop.co"_qs, true};
     m_session->currentMembership
         = membership(admin ? u"owner@shop.co"_qs : u"zed@shop.co"_qs, uid, admin);
     m_session->boxPrefix = uid + u'_' + projectId;
@@ -397,6 +406,113 @@ void TestSynchronisation::queueUploadOnItsOwn()
     QCOMPARE(m_queue->add(u"T-local"_qs, true).code, 0);
     QCOMPARE(run(upSaveTicketDuplicate(parts())), Result::success(u"Operation Done"_qs));
     QVERIFY(m_queue->getList().isEmpty());
+}
+
+namespace {
+
+// Another computer of the same account, over the same cloud: its own boxes and preferences.
+struct OtherDevice
+{
+    OtherDevice(const QString &folder, const CloudBackend &backend, const UserProject &member)
+        : store(folder + u"/preferences.json"_qs)
+        , preferences(store, credentials, session)
+        , translator(session)
+        , boxes(folder + u"/boxes"_qs)
+        , products(boxes, store, session)
+        , tickets(boxes, products, session)
+        , productService(backend, session, preferences, translator)
+        , ticketService(backend, session, preferences, translator)
+        , memberships(backend, session, translator)
+        , queue(preferences, session)
+    {
+        session.currentLocalUser = LocalUser {member.userId, u"seller"_qs};
+        session.currentAccount = Account {member.userId, member.userEmail, true};
+        session.currentMembership = member;
+        session.currentProject = Project {};
+        session.currentProject->id = projectId;
+        session.boxPrefix = member.userId + u'_' + projectId;
+    }
+
+    bool synchronise()
+    {
+        DataSynchronisation sync({session, preferences, translator, notices, queue, tickets,
+                                  products, ticketService, productService, memberships},
+                                 0ms);
+        return run(sync.run());
+    }
+
+    Session session;
+    PreferencesStore store;
+    MemoryCredentialStore credentials;
+    AppPreferences preferences;
+    Translator translator;
+    BoxStore boxes;
+    ProductStore products;
+    TicketStore tickets;
+    ProductService productService;
+    TicketService ticketService;
+    UserProjectServices memberships;
+    FailedTicketsService queue;
+    RecordedNotices notices;
+};
+
+std::optional<bool> isCancelled(const TicketStore &tickets, const QString &id)
+{
+    const auto stored = tickets.getTicket(id);
+    if (!stored || !*stored)
+        return std::nullopt;
+    return (*stored)->isDeleted;
+}
+
+} // namespace
+
+void TestSynchronisation::administratorCancelsAMembersTicketInItsOwnDocument_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::newRow("online") << true;
+    QTest::newRow("offline, sent by the next synchronisation") << false;
+}
+
+// Cancelling changes the member's own document; a copy under the administrator would
+// disagree with it, and a device that downloads both could lose the cancellation.
+void TestSynchronisation::administratorCancelsAMembersTicketInItsOwnDocument()
+{
+    QFETCH(bool, online);
+    enterProject(true);
+    QVERIFY(run(DataSynchronisation(parts(), 0ms).run()));
+    QTemporaryDir otherFolder;
+    OtherDevice other(otherFolder.path(), {*m_cloud, m_backend->connection()},
+                      *m_session->currentMembership);
+    QVERIFY(run(openUserBoxes(other.boxes, other.session.boxPrefix)).isSuccess());
+    QVERIFY(other.synchronise());
+    QCOMPARE(isCancelled(other.tickets, u"T-zed"_qs), std::optional(false));
+
+    const Ticket sold = *m_tickets->getTicket(u"T-zed"_qs).value();
+    QCOMPARE(ticketMakerUserId(*m_session, sold), std::optional(u"uid-zed"_qs));
+    m_backend->advanceTime(1s);
+    m_backend->setReachable(online);
+    const ManualClock clock(QDateTime(QDate(2024, 5, 2), QTime(8, 0), Qt::UTC));
+    const auto cancelled = run(
+        cancelOrRestoreTicket({*m_session, clock, *m_queue, *m_tickets, *m_ticketService}, sold));
+    QVERIFY2(cancelled, qPrintable(cancelled.error()));
+    QVERIFY(cancelled->isDeleted);
+    QCOMPARE(isCancelled(*m_tickets, u"T-zed"_qs), std::optional(true));
+    QCOMPARE(m_queue->getList(), online ? QStringList() : QStringList {u"T-zed"_qs});
+    m_backend->setReachable(true);
+    QVERIFY(run(DataSynchronisation(parts(), 0ms).run()));
+    QVERIFY(m_queue->getList().isEmpty());
+    QCOMPARE(isCancelled(*m_tickets, u"T-zed"_qs), std::optional(true));
+
+    DocumentStore &cloud = m_backend->documents();
+    const auto own = run(cloud.getDocument(*CloudPath::ticket(projectId, u"uid-zed"_qs, sold.id)));
+    QVERIFY(own && *own);
+    QCOMPARE((*own)->fields.value(u"isDeleted"_qs), QVariant(true));
+    const auto copy = run(cloud.getDocument(*CloudPath::ticket(projectId, adminUid, sold.id)));
+    QVERIFY(copy && !*copy);
+
+    m_backend->advanceTime(1s);
+    QVERIFY(other.synchronise());
+    QCOMPARE(isCancelled(other.tickets, u"T-zed"_qs), std::optional(true));
 }
 
 QTEST_GUILESS_MAIN(TestSynchronisation)

@@ -7,6 +7,7 @@
 #include "images/picture_source.h"
 #include "kit/dialogs.h"
 #include "kit/menu_selectable_text.h"
+#include "kit/date_picker.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -34,9 +35,12 @@
 #include "screens/selling/select_product.h"
 #include "screens/selling/sell_buy_table.h"
 #include "screens/selling/selling_page.h"
+#include "screens/tickets/ticket_page.h"
+#include "screens/tickets/ticket_table.h"
 #include "screens/till_window.h"
 #include "screens/user_panel.h"
 #include "session/clock.h"
+#include <QCalendarWidget>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -276,6 +280,52 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
 
 // The product editor: adding (empty, refused, small window), the two picture dialogs,
 // editing a product with a picked picture, and the save on its way.
+// The ticket page over the seeded month: wide and small with cancelled rows, the date picker
+// open, and the print and cancel questions.
+void shootTickets(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1280, 760);
+    home->selectEntry(u"Tickets"_qs);
+    auto *page = home->findChild<TicketPage *>();
+    if (!page)
+        return shoot.fail("ticket page");
+    auto seeded = till.tickets.getTicketsBetween(QDateTime::currentDateTime().addDays(-40),
+                                                 QDateTime::currentDateTime());
+    if (seeded) {
+        // The seed leaves totals out; two tickets are cancelled.
+        QList<Ticket> tickets = *seeded;
+        for (qsizetype index = 0; index < tickets.size(); ++index) {
+            Ticket &ticket = tickets[index];
+            ticket.totalPrice = 0;
+            for (const TicketItem &item : std::as_const(ticket.items))
+                ticket.totalPrice += item.quantity * item.unitPrice;
+            ticket.isDeleted = index == 1 || index == 3;
+        }
+        QCoro::waitFor(till.tickets.addOrUpdateTickets(tickets));
+    }
+    page->setStartDay(QDate::currentDate().addDays(-31));
+    shoot(&window, u"tickets-wide"_qs);
+    page->startPicker()->openCalendar();
+    shoot(&window, u"tickets-date-picker"_qs);
+    if (QWidget *calendar = page->startPicker()->calendar())
+        calendar->window()->close();
+    const QList<Ticket> shown = page->table()->shownTickets();
+    if (!shown.isEmpty()) {
+        QWidget *question = page->oneClick(shown.first());
+        shoot(&window, u"tickets-print-question"_qs);
+        question->close();
+        question = page->longClick(shown.first());
+        shoot(&window, u"tickets-cancel-question"_qs);
+        question->close();
+    }
+    window.resize(600, 760);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"tickets-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+}
+
 void shootProductEditor(TillWindow &window, AppContext &till, Shooter &shoot)
 {
     HomePage *home = window.homePage();
@@ -640,6 +690,7 @@ void shootSelling(AppContext &till, Shooter &shoot)
         shoot(&window, u"home-extended"_qs);
         shootProducts(window, *till, shoot);
         shootPicker(window, *till, shoot);
+        shootTickets(window, *till, shoot);
         shootProductEditor(window, *till, shoot);
         shootSellingPages(window, *till, shoot);
         shootDashboard(window, *till, shoot);

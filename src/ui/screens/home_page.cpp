@@ -10,6 +10,7 @@
 #include "screen_icons.h"
 #include "selling/selling_page.h"
 #include "theme/app_colors.h"
+#include "tickets/ticket_page.h"
 #include "user_panel.h"
 
 #include <QEvent>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int dashboardIndex = 0;
 constexpr int productsPage = 3;
+constexpr int ticketsPage = 4;
 
 const AppStrings pageTitles[] = {AppStrings::Dashboard, AppStrings::Sale,   AppStrings::Stock,
                                  AppStrings::Product,   AppStrings::Ticket, AppStrings::Cashier};
@@ -112,6 +114,8 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     } else if (index == dashboardIndex) {
         m_dashboardPage = new DashboardPage(m_till, page);
         content = m_dashboardPage;
+    } else if (index == ticketsPage) {
+        content = new TicketPage(m_till, page);
     } else {
         // Each work page arrives in its own step; until then it says so.
         auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
