@@ -5,9 +5,9 @@
 #include "embedded_backend.h"
 #include "i18n/app_localizations.h"
 #include "images/picture_source.h"
+#include "kit/date_picker.h"
 #include "kit/dialogs.h"
 #include "kit/menu_selectable_text.h"
-#include "kit/date_picker.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
@@ -495,307 +495,308 @@ void shootSelling(AppContext &till, Shooter &shoot)
     till.session.currentMembership = owner;
     videTableAfterSellOrBuyDone(till.session, true);
     ScanSounds::install(nullptr);
-    // Picks a chooser's entry as a tap on it would, then lets the charts finish their animation.
-    void chooseOn(MenuSelectableText * chooser, const QString &choice)
-    {
-        QMenu *menu = chooser->buildMenu();
-        if (const qsizetype position = chooser->choices().indexOf(choice); position >= 0)
-            menu->actions().at(position)->trigger();
-        delete menu;
-        QTest::qWait(300);
+}
+
+// Picks a chooser's entry as a tap on it would, then lets the charts finish their animation.
+void chooseOn(MenuSelectableText *chooser, const QString &choice)
+{
+    QMenu *menu = chooser->buildMenu();
+    if (const qsizetype position = chooser->choices().indexOf(choice); position >= 0)
+        menu->actions().at(position)->trigger();
+    delete menu;
+    QTest::qWait(300);
+}
+
+// The dashboard: an empty period, today's hours and the week for everyone, the week per
+// cashier with its legend, a small window, and the summary receipt's preview.
+// The sale page with a basket and pictures, wide and small, and the stock page, as the home
+// page shows them.
+void shootSellingPages(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    if (home->sellingPages().size() != 2)
+        return shoot.fail("selling pages");
+    DrawnPictures pictures;
+    for (SellingPage *page : home->sellingPages()) {
+        page->picker()->setPictureSource(&pictures);
+        page->table()->setPictureSource(&pictures);
     }
+    window.resize(1280, 760);
+    home->selectEntry(u"Sale"_qs);
+    SellingPage *sale = home->sellingPages().first();
+    waitUntil([&] { return sale->picker()->isLoaded(); });
+    for (const Product &product : till.session.products.mid(0, 3))
+        addProductToSellBuyList(till.session, product, true);
+    sale->rebuild();
+    shoot(&window, u"sale-page"_qs);
+    window.resize(600, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"sale-page-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+    videTableAfterSellOrBuyDone(till.session, true);
+    sale->rebuild();
 
-    // The dashboard: an empty period, today's hours and the week for everyone, the week per
-    // cashier with its legend, a small window, and the summary receipt's preview.
-    // The sale page with a basket and pictures, wide and small, and the stock page, as the home
-    // page shows them.
-    void shootSellingPages(TillWindow & window, AppContext & till, Shooter & shoot)
-    {
-        HomePage *home = window.homePage();
-        if (home->sellingPages().size() != 2)
-            return shoot.fail("selling pages");
-        DrawnPictures pictures;
-        for (SellingPage *page : home->sellingPages()) {
-            page->picker()->setPictureSource(&pictures);
-            page->table()->setPictureSource(&pictures);
-        }
-        window.resize(1280, 760);
-        home->selectEntry(u"Sale"_qs);
-        SellingPage *sale = home->sellingPages().first();
-        waitUntil([&] { return sale->picker()->isLoaded(); });
-        for (const Product &product : till.session.products.mid(0, 3))
-            addProductToSellBuyList(till.session, product, true);
-        sale->rebuild();
-        shoot(&window, u"sale-page"_qs);
-        window.resize(600, 700);
-        waitUntil([&] { return home->isSmallScreen(); }, 2000);
-        shoot(&window, u"sale-page-small"_qs);
-        window.resize(1280, 760);
-        waitUntil([&] { return !home->isSmallScreen(); }, 2000);
-        videTableAfterSellOrBuyDone(till.session, true);
-        sale->rebuild();
-
-        home->selectEntry(u"Stock"_qs);
-        SellingPage *stock = home->sellingPages().last();
-        waitUntil([&] { return stock->picker()->isLoaded(); });
-        addProductToSellBuyList(till.session, till.session.products.value(1), false);
-        stock->rebuild();
-        shoot(&window, u"stock-page"_qs);
-        videTableAfterSellOrBuyDone(till.session, false);
-        stock->rebuild();
-        for (SellingPage *page : home->sellingPages()) {
-            page->picker()->setPictureSource(nullptr);
-            page->table()->setPictureSource(nullptr);
-        }
-        window.resize(1024, 700);
+    home->selectEntry(u"Stock"_qs);
+    SellingPage *stock = home->sellingPages().last();
+    waitUntil([&] { return stock->picker()->isLoaded(); });
+    addProductToSellBuyList(till.session, till.session.products.value(1), false);
+    stock->rebuild();
+    shoot(&window, u"stock-page"_qs);
+    videTableAfterSellOrBuyDone(till.session, false);
+    stock->rebuild();
+    for (SellingPage *page : home->sellingPages()) {
+        page->picker()->setPictureSource(nullptr);
+        page->table()->setPictureSource(nullptr);
     }
+    window.resize(1024, 700);
+}
 
-    void shootDashboard(TillWindow & window, AppContext & till, Shooter & shoot)
-    {
-        HomePage *home = window.homePage();
-        window.resize(1280, 760);
-        home->selectEntry(u"Dashboard"_qs);
-        DashboardPage *page = home->dashboardPage();
-        if (!page)
-            return shoot.fail("dashboard");
-        // The product editor's last save may still be on its way.
-        if (!waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; }))
-            openDialog<AlertAddNewProduct>()->reject();
-        chooseOn(page->periodMenu(), u"yesterday"_qs);
-        shoot(&window, u"dashboard-empty"_qs);
+void shootDashboard(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1280, 760);
+    home->selectEntry(u"Dashboard"_qs);
+    DashboardPage *page = home->dashboardPage();
+    if (!page)
+        return shoot.fail("dashboard");
+    // The product editor's last save may still be on its way.
+    if (!waitUntil([] { return openDialog<AlertAddNewProduct>() == nullptr; }))
+        openDialog<AlertAddNewProduct>()->reject();
+    chooseOn(page->periodMenu(), u"yesterday"_qs);
+    shoot(&window, u"dashboard-empty"_qs);
 
-        const UserProject owner = *till.session.currentMembership;
-        QList<UserProject> cashiers;
-        for (const QString &name : {u"anna"_qs, u"youssef"_qs}) {
-            UserProject cashier = owner;
-            cashier.id = u"M-"_qs + name;
-            cashier.userEmail = name + u"@corner.shop"_qs;
-            cashier.isAdmin = false;
-            cashiers.append(cashier);
-        }
-        till.session.otherUserData = cashiers;
-        // A week of trade by three people, a few tickets an hour through the day, one loss.
-        QList<Ticket> tickets;
-        const QDateTime now = QDateTime::currentDateTime();
-        const QStringList sellers {u"owner"_qs, u"anna"_qs, u"youssef"_qs};
-        for (int index = 0; index < 90; ++index) {
-            Ticket ticket;
-            ticket.dateTime = now.addSecs(-qint64(index) * 6427);
-            ticket.id = u"T-%1"_qs.arg(ticket.dateTime.toMSecsSinceEpoch());
-            ticket.updatedAt = ticket.dateTime;
-            ticket.operationType = index % 5 == 0 ? OperationType::buy : OperationType::sell;
-            ticket.userId = sellers.at(index % 3);
-            ticket.totalPrice = 20 + (index * 37) % 140;
-            ticket.totalProfit = ticket.operationType == OperationType::sell
-                ? (index == 7 ? -15 : ticket.totalPrice * 0.2)
-                : 0;
-            ticket.items.append({u"P-1"_qs, u"kg"_qs, u"Milk"_qs, ticket.totalPrice, 1});
-            tickets.append(ticket);
-        }
-        QCoro::waitFor(till.tickets.addOrUpdateTickets(tickets));
-
-        chooseOn(page->periodMenu(), u"today"_qs);
-        shoot(&window, u"dashboard-today"_qs);
-        chooseOn(page->periodMenu(), u"last7Days"_qs);
-        shoot(&window, u"dashboard-all"_qs);
-        chooseOn(page->userMenu(), u"All_separate"_qs);
-        shoot(&window, u"dashboard-separated"_qs);
-        window.resize(560, 700);
-        waitUntil([&] { return home->isSmallScreen(); }, 2000);
-        QTest::qWait(300);
-        shoot(&window, u"dashboard-small"_qs);
-        window.resize(1280, 760);
-        waitUntil([&] { return !home->isSmallScreen(); }, 2000);
-
-        page->printSummaryButton()->click();
-        if (!waitUntil([] { return openDialog<AlertSummaryPreview>() != nullptr; }))
-            return shoot.fail("summary preview");
-        shoot(&window, u"summary-preview"_qs);
-        openDialog<AlertSummaryPreview>()->reject();
-        chooseOn(page->userMenu(), u"All"_qs);
+    const UserProject owner = *till.session.currentMembership;
+    QList<UserProject> cashiers;
+    for (const QString &name : {u"anna"_qs, u"youssef"_qs}) {
+        UserProject cashier = owner;
+        cashier.id = u"M-"_qs + name;
+        cashier.userEmail = name + u"@corner.shop"_qs;
+        cashier.isAdmin = false;
+        cashiers.append(cashier);
     }
+    till.session.otherUserData = cashiers;
+    // A week of trade by three people, a few tickets an hour through the day, one loss.
+    QList<Ticket> tickets;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList sellers {u"owner"_qs, u"anna"_qs, u"youssef"_qs};
+    for (int index = 0; index < 90; ++index) {
+        Ticket ticket;
+        ticket.dateTime = now.addSecs(-qint64(index) * 6427);
+        ticket.id = u"T-%1"_qs.arg(ticket.dateTime.toMSecsSinceEpoch());
+        ticket.updatedAt = ticket.dateTime;
+        ticket.operationType = index % 5 == 0 ? OperationType::buy : OperationType::sell;
+        ticket.userId = sellers.at(index % 3);
+        ticket.totalPrice = 20 + (index * 37) % 140;
+        ticket.totalProfit = ticket.operationType == OperationType::sell
+            ? (index == 7 ? -15 : ticket.totalPrice * 0.2)
+            : 0;
+        ticket.items.append({u"P-1"_qs, u"kg"_qs, u"Milk"_qs, ticket.totalPrice, 1});
+        tickets.append(ticket);
+    }
+    QCoro::waitFor(till.tickets.addOrUpdateTickets(tickets));
 
-    void shootLook(const Look &look, const QString &root, bool *failed)
+    chooseOn(page->periodMenu(), u"today"_qs);
+    shoot(&window, u"dashboard-today"_qs);
+    chooseOn(page->periodMenu(), u"last7Days"_qs);
+    shoot(&window, u"dashboard-all"_qs);
+    chooseOn(page->userMenu(), u"All_separate"_qs);
+    shoot(&window, u"dashboard-separated"_qs);
+    window.resize(560, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    QTest::qWait(300);
+    shoot(&window, u"dashboard-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+
+    page->printSummaryButton()->click();
+    if (!waitUntil([] { return openDialog<AlertSummaryPreview>() != nullptr; }))
+        return shoot.fail("summary preview");
+    shoot(&window, u"summary-preview"_qs);
+    openDialog<AlertSummaryPreview>()->reject();
+    chooseOn(page->userMenu(), u"All"_qs);
+}
+
+void shootLook(const Look &look, const QString &root, bool *failed)
+{
+    Shooter shoot(root + u'/' + look.name);
+    SystemClock clock;
+    MemoryCredentialStore credentials;
+
+    // First launch: the language dialog over the login page.
     {
-        Shooter shoot(root + u'/' + look.name);
-        SystemClock clock;
-        MemoryCredentialStore credentials;
-
-        // First launch: the language dialog over the login page.
-        {
-            QTemporaryDir folder;
-            auto till = startTill(folder, credentials, clock, look, u"none"_qs);
-            if (!till)
-                return shoot.fail("start");
-            TillWindow window(*till, u"1.0.0"_qs);
-            window.resize(1024, 700);
-            window.show();
-            if (!waitUntil([] { return openDialog<AlertSelectLanguage>() != nullptr; }))
-                shoot.fail("language dialog");
-            shoot(&window, u"language-dialog"_qs);
-            if (auto *dialog = openDialog<AlertSelectLanguage>())
-                dialog->reject();
-        }
-
         QTemporaryDir folder;
-        auto till = startTill(folder, credentials, clock, look, look.language);
+        auto till = startTill(folder, credentials, clock, look, u"none"_qs);
         if (!till)
             return shoot.fail("start");
         TillWindow window(*till, u"1.0.0"_qs);
         window.resize(1024, 700);
         window.show();
-        LoginPage *login = window.loginPage();
-        if (!waitUntil([&] { return login->view() == LoginPage::Form; }))
-            shoot.fail("login form");
-        login->emailInput()->setText(u"owner@corner.shop"_qs);
-        login->passwordInput()->setText(u"Tillbook@12345"_qs);
-        shoot(&window, u"login-form"_qs);
-
-        showAlertSignUpReset(login, *till, true);
-        shoot(&window, u"sign-up"_qs);
-        openDialog<AlertSignUpReset>()->reject();
-        showAlertSignUpReset(login, *till, false);
-        shoot(&window, u"password-reset"_qs);
-        openDialog<AlertSignUpReset>()->reject();
-
-        QCoro::waitFor(till->authentication.signUp(u"owner@corner.shop"_qs, u"Tillbook@12345"_qs));
-        login->signIn();
-        if (!waitUntil([&] { return login->view() == LoginPage::Projects; }))
-            return shoot.fail("project list");
-        shoot(&window, u"project-list-empty"_qs);
-
-        showAddProjectDialog(login, *till, [login](ProjectCard card) {
-            login->projectTable()->cardModel()->appendCard(card);
-        });
-        auto *wizard = openDialog<CreateNewProject>();
-        shoot(&window, u"wizard"_qs);
-        wizard->nameInput()->setText(u"Best Corner Shop Downtown"_qs);
-        wizard->nextButton()->click();
-        if (!waitUntil([&] { return wizard->step() == 2; }))
-            return shoot.fail("wizard");
-        shoot(&window, u"wizard-finished"_qs);
-        wizard->finishButton()->click();
-        if (!waitUntil([&] { return login->projectTable()->cardModel()->rowCount() == 1; }))
-            return shoot.fail("project card");
-        shoot(&window, u"project-list"_qs);
-
-        login->openProject(login->projectTable()->cardModel()->cards().first());
-        if (waitUntil([] { return openDialog<AlertAsyncData>() != nullptr; }, 5000))
-            shoot(&window, u"sync-opening"_qs);
-        if (!waitUntil([&] { return window.homePage() != nullptr; }))
-            return shoot.fail("home page");
-        HomePage *home = window.homePage();
-        shoot(&window, u"home-collapsed"_qs);
-        home->sideMenu()->setExtended(true, false);
-        shoot(&window, u"home-extended"_qs);
-        shootProducts(window, *till, shoot);
-        shootPicker(window, *till, shoot);
-        shootTickets(window, *till, shoot);
-        shootProductEditor(window, *till, shoot);
-        shootSellingPages(window, *till, shoot);
-        shootDashboard(window, *till, shoot);
-
-        auto *sync = showAsyncDialog(home, *till, {}, false);
-        waitUntil([&] { return sync->status() == SyncStatus::success; });
-        shoot(&window, u"sync-success"_qs);
-        sync->cancelButton()->click();
-        till->cloud->embedded()->setReachable(false);
-        sync = showAsyncDialog(home, *till, {}, false);
-        waitUntil([&] { return sync->status() == SyncStatus::failed; });
-        shoot(&window, u"sync-failed"_qs, true);
-        sync->cancelButton()->click();
-        till->cloud->embedded()->setReachable(true);
-        waitUntil([] { return openDialog<AlertAsyncData>() == nullptr; }, 2000);
-
-        QMenu *menu = home->userPanelOf(0)->buildLanguageMenu();
-        const bool arabic = look.language == u"ar";
-        menu->popup(
-            window.mapToGlobal(QPoint(arabic ? 0 : window.width() - menu->sizeHint().width(), 60)));
-        shoot(&window, u"language-menu"_qs);
-        menu->close();
-
-        till->notices.showNotice({till->translator.trans(AppStrings::Error),
-                                  till->translator.trans(AppStrings::Checking_network), 60000,
-                                  AppColors::redColor()});
-        shoot(&window, u"toast"_qs, true);
-
-        showFeedbackDialog(home, *till);
-        shoot(&window, u"feedback"_qs);
-        openDialog<AlertFeedBack>()->reject();
-
-        showLogoutDialog(home, *till, till->translator.trans(AppStrings::want_to_LogOut), {});
-        shoot(&window, u"logout"_qs);
-        openDialog<AlertLogout>()->reject();
-
-        window.resize(600, 700);
-        waitUntil([&] { return home->isSmallScreen(); }, 2000);
-        shoot(&window, u"home-small"_qs);
-        home->openDrawer();
-        shoot(&window, u"home-drawer"_qs);
-        for (const QSize size : {QSize(600, 500), QSize(400, 380)}) {
-            window.resize(size);
-            home->openDrawer();
-            shoot(&window, u"home-drawer-%1x%2"_qs.arg(size.width()).arg(size.height()));
-        }
-
-        // Live switches must leave what a fresh window shows: compare these with the shots above
-        // and with the other looks' ones.
-        window.resize(1024, 700);
-        waitUntil([&] { return !home->isSmallScreen(); }, 2000);
-        home->sideMenu()->setExtended(true, false);
-        const QString otherTheme = look.isDark ? u"light"_qs : u"dark"_qs;
-        till->session.isDark.setValue(!look.isDark);
-        shoot(&window, u"live-switched-to-"_qs + otherTheme);
-        window.resize(600, 500);
-        home->openDrawer();
-        shoot(&window, u"live-switched-to-"_qs + otherTheme + u"-drawer");
-        window.resize(1024, 700);
-        till->session.isDark.setValue(look.isDark);
-        shoot(&window, u"live-switched-back"_qs);
-        const QString startLanguage = look.language;
-        for (const QString &language : {arabic ? u"en"_qs : u"ar"_qs, startLanguage}) {
-            QMenu *choice = window.homePage()->userPanelOf(0)->buildLanguageMenu();
-            choice->actions()[AppLocalizations::supportedLanguages().indexOf(language)]->trigger();
-            delete choice;
-            HomePage *before = home;
-            if (!waitUntil([&] { return window.homePage() && window.homePage() != before; }))
-                return shoot.fail("language switch");
-            home = window.homePage();
-            shoot(&window, u"live-language-"_qs + language);
-        }
-
-        window.resize(280, 400);
-        shoot(&window, u"too-small"_qs);
-        shootSelling(*till, shoot);
-        *failed = *failed || shoot.failed();
+        if (!waitUntil([] { return openDialog<AlertSelectLanguage>() != nullptr; }))
+            shoot.fail("language dialog");
+        shoot(&window, u"language-dialog"_qs);
+        if (auto *dialog = openDialog<AlertSelectLanguage>())
+            dialog->reject();
     }
 
-    // Every picture of a look on one sheet, named, four to a row: one image to look over.
-    void writeOverview(const QString &folder)
-    {
-        const QStringList names = QDir(folder).entryList({u"*.png"_qs}, QDir::Files, QDir::Name);
-        const QSize cell(512, 370);
-        const int columns = 4;
-        const int rows = int((names.size() + columns - 1) / columns);
-        QImage sheet(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
-        sheet.fill(Qt::darkGray);
-        QPainter painter(&sheet);
-        for (int index = 0; index < names.size(); ++index) {
-            if (names[index] == u"overview.png")
-                continue;
-            const QImage shot(folder + u'/' + names[index]);
-            const QPoint origin((index % columns) * cell.width(),
-                                (index / columns) * cell.height());
-            painter.setPen(Qt::yellow);
-            painter.drawText(QRect(origin, QSize(cell.width(), 18)), Qt::AlignCenter, names[index]);
-            painter.drawImage(
-                QRect(origin + QPoint(0, 20), QSize(cell.width() - 8, cell.height() - 24)),
-                shot.scaled(cell.width() - 8, cell.height() - 24, Qt::KeepAspectRatio,
-                            Qt::SmoothTransformation));
-        }
-        painter.end();
-        sheet.save(folder + u"/overview.png");
+    QTemporaryDir folder;
+    auto till = startTill(folder, credentials, clock, look, look.language);
+    if (!till)
+        return shoot.fail("start");
+    TillWindow window(*till, u"1.0.0"_qs);
+    window.resize(1024, 700);
+    window.show();
+    LoginPage *login = window.loginPage();
+    if (!waitUntil([&] { return login->view() == LoginPage::Form; }))
+        shoot.fail("login form");
+    login->emailInput()->setText(u"owner@corner.shop"_qs);
+    login->passwordInput()->setText(u"Tillbook@12345"_qs);
+    shoot(&window, u"login-form"_qs);
+
+    showAlertSignUpReset(login, *till, true);
+    shoot(&window, u"sign-up"_qs);
+    openDialog<AlertSignUpReset>()->reject();
+    showAlertSignUpReset(login, *till, false);
+    shoot(&window, u"password-reset"_qs);
+    openDialog<AlertSignUpReset>()->reject();
+
+    QCoro::waitFor(till->authentication.signUp(u"owner@corner.shop"_qs, u"Tillbook@12345"_qs));
+    login->signIn();
+    if (!waitUntil([&] { return login->view() == LoginPage::Projects; }))
+        return shoot.fail("project list");
+    shoot(&window, u"project-list-empty"_qs);
+
+    showAddProjectDialog(login, *till, [login](ProjectCard card) {
+        login->projectTable()->cardModel()->appendCard(card);
+    });
+    auto *wizard = openDialog<CreateNewProject>();
+    shoot(&window, u"wizard"_qs);
+    wizard->nameInput()->setText(u"Best Corner Shop Downtown"_qs);
+    wizard->nextButton()->click();
+    if (!waitUntil([&] { return wizard->step() == 2; }))
+        return shoot.fail("wizard");
+    shoot(&window, u"wizard-finished"_qs);
+    wizard->finishButton()->click();
+    if (!waitUntil([&] { return login->projectTable()->cardModel()->rowCount() == 1; }))
+        return shoot.fail("project card");
+    shoot(&window, u"project-list"_qs);
+
+    login->openProject(login->projectTable()->cardModel()->cards().first());
+    if (waitUntil([] { return openDialog<AlertAsyncData>() != nullptr; }, 5000))
+        shoot(&window, u"sync-opening"_qs);
+    if (!waitUntil([&] { return window.homePage() != nullptr; }))
+        return shoot.fail("home page");
+    HomePage *home = window.homePage();
+    shoot(&window, u"home-collapsed"_qs);
+    home->sideMenu()->setExtended(true, false);
+    shoot(&window, u"home-extended"_qs);
+    shootProducts(window, *till, shoot);
+    shootPicker(window, *till, shoot);
+    shootTickets(window, *till, shoot);
+    shootProductEditor(window, *till, shoot);
+    shootSellingPages(window, *till, shoot);
+    shootDashboard(window, *till, shoot);
+
+    auto *sync = showAsyncDialog(home, *till, {}, false);
+    waitUntil([&] { return sync->status() == SyncStatus::success; });
+    shoot(&window, u"sync-success"_qs);
+    sync->cancelButton()->click();
+    till->cloud->embedded()->setReachable(false);
+    sync = showAsyncDialog(home, *till, {}, false);
+    waitUntil([&] { return sync->status() == SyncStatus::failed; });
+    shoot(&window, u"sync-failed"_qs, true);
+    sync->cancelButton()->click();
+    till->cloud->embedded()->setReachable(true);
+    waitUntil([] { return openDialog<AlertAsyncData>() == nullptr; }, 2000);
+
+    QMenu *menu = home->userPanelOf(0)->buildLanguageMenu();
+    const bool arabic = look.language == u"ar";
+    menu->popup(
+        window.mapToGlobal(QPoint(arabic ? 0 : window.width() - menu->sizeHint().width(), 60)));
+    shoot(&window, u"language-menu"_qs);
+    menu->close();
+
+    till->notices.showNotice({till->translator.trans(AppStrings::Error),
+                              till->translator.trans(AppStrings::Checking_network), 60000,
+                              AppColors::redColor()});
+    shoot(&window, u"toast"_qs, true);
+
+    showFeedbackDialog(home, *till);
+    shoot(&window, u"feedback"_qs);
+    openDialog<AlertFeedBack>()->reject();
+
+    showLogoutDialog(home, *till, till->translator.trans(AppStrings::want_to_LogOut), {});
+    shoot(&window, u"logout"_qs);
+    openDialog<AlertLogout>()->reject();
+
+    window.resize(600, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"home-small"_qs);
+    home->openDrawer();
+    shoot(&window, u"home-drawer"_qs);
+    for (const QSize size : {QSize(600, 500), QSize(400, 380)}) {
+        window.resize(size);
+        home->openDrawer();
+        shoot(&window, u"home-drawer-%1x%2"_qs.arg(size.width()).arg(size.height()));
     }
+
+    // Live switches must leave what a fresh window shows: compare these with the shots above
+    // and with the other looks' ones.
+    window.resize(1024, 700);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+    home->sideMenu()->setExtended(true, false);
+    const QString otherTheme = look.isDark ? u"light"_qs : u"dark"_qs;
+    till->session.isDark.setValue(!look.isDark);
+    shoot(&window, u"live-switched-to-"_qs + otherTheme);
+    window.resize(600, 500);
+    home->openDrawer();
+    shoot(&window, u"live-switched-to-"_qs + otherTheme + u"-drawer");
+    window.resize(1024, 700);
+    till->session.isDark.setValue(look.isDark);
+    shoot(&window, u"live-switched-back"_qs);
+    const QString startLanguage = look.language;
+    for (const QString &language : {arabic ? u"en"_qs : u"ar"_qs, startLanguage}) {
+        QMenu *choice = window.homePage()->userPanelOf(0)->buildLanguageMenu();
+        choice->actions()[AppLocalizations::supportedLanguages().indexOf(language)]->trigger();
+        delete choice;
+        HomePage *before = home;
+        if (!waitUntil([&] { return window.homePage() && window.homePage() != before; }))
+            return shoot.fail("language switch");
+        home = window.homePage();
+        shoot(&window, u"live-language-"_qs + language);
+    }
+
+    window.resize(280, 400);
+    shoot(&window, u"too-small"_qs);
+    shootSelling(*till, shoot);
+    *failed = *failed || shoot.failed();
+}
+
+// Every picture of a look on one sheet, named, four to a row: one image to look over.
+void writeOverview(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList({u"*.png"_qs}, QDir::Files, QDir::Name);
+    const QSize cell(512, 370);
+    const int columns = 4;
+    const int rows = int((names.size() + columns - 1) / columns);
+    QImage sheet(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
+    sheet.fill(Qt::darkGray);
+    QPainter painter(&sheet);
+    for (int index = 0; index < names.size(); ++index) {
+        if (names[index] == u"overview.png")
+            continue;
+        const QImage shot(folder + u'/' + names[index]);
+        const QPoint origin((index % columns) * cell.width(), (index / columns) * cell.height());
+        painter.setPen(Qt::yellow);
+        painter.drawText(QRect(origin, QSize(cell.width(), 18)), Qt::AlignCenter, names[index]);
+        painter.drawImage(
+            QRect(origin + QPoint(0, 20), QSize(cell.width() - 8, cell.height() - 24)),
+            shot.scaled(cell.width() - 8, cell.height() - 24, Qt::KeepAspectRatio,
+                        Qt::SmoothTransformation));
+    }
+    painter.end();
+    sheet.save(folder + u"/overview.png");
+}
 
 } // namespace
 
