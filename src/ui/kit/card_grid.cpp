@@ -1,6 +1,10 @@
 #include "card_grid.h"
 
+#include "theme.h"
+#include "theme/app_colors.h"
+
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -39,6 +43,15 @@ void layOut(QListView *view, int cardHeight)
 {
     const int columns = columnsFor(view->viewport()->width());
     view->setGridSize(QSize(std::max(1, (layoutWidth(view) - 1) / columns), cardHeight));
+}
+
+void paintEmptyText(QListView *view, const QString &text)
+{
+    QPainter painter(view->viewport());
+    painter.setPen(Theme::pick(AppColors::white54()));
+    painter.setFont(Theme::font(16));
+    painter.drawText(view->viewport()->rect().adjusted(12, 12, -12, -12),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 } // namespace Tillbook::CardGrid

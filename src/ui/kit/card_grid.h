@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QListView;
@@ -42,5 +44,8 @@ int layoutWidth(const QListView *view);
 // Sets the grid cell of a wrapping list view from its viewport width: the columns above, cards
 // `cardHeight` high.
 void layOut(QListView *view, int cardHeight);
+
+// Paints what an empty list says, faint and centred in its viewport, in place of the cells.
+void paintEmptyText(QListView *view, const QString &text);
 
 } // namespace Tillbook::CardGrid

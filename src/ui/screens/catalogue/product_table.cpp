@@ -356,12 +356,7 @@ void ProductTable::paintEvent(QPaintEvent *event)
     if (!showsCards() || m_loading)
         return;
     if (m_model->rowCount() == 0) {
-        QPainter painter(viewport());
-        painter.setPen(Theme::pick(AppColors::white54()));
-        painter.setFont(Theme::font(16));
-        painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
-                         Qt::AlignCenter | Qt::TextWordWrap,
-                         m_translator.trans(AppStrings::NO_PRODUCT_ADDED));
+        CardGrid::paintEmptyText(this, m_translator.trans(AppStrings::NO_PRODUCT_ADDED));
         return;
     }
     QListView::paintEvent(event);

@@ -2,6 +2,7 @@
 
 #include "i18n/translate_text_menu.h"
 #include "i18n/translator.h"
+#include "kit/card_grid.h"
 #include "kit/info_row.h"
 #include "kit/row_colors.h"
 #include "kit/theme.h"
@@ -398,12 +399,7 @@ void TicketTable::keyPressEvent(QKeyEvent *event)
 void TicketTable::paintEvent(QPaintEvent *event)
 {
     if (m_model->rowCount() == 0) {
-        QPainter painter(viewport());
-        painter.setPen(Theme::pick(AppColors::white54()));
-        painter.setFont(Theme::font(16));
-        painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
-                         Qt::AlignCenter | Qt::TextWordWrap,
-                         m_translator.trans(AppStrings::NO_DATA_YET));
+        CardGrid::paintEmptyText(this, m_translator.trans(AppStrings::NO_DATA_YET));
         return;
     }
     QListView::paintEvent(event);
