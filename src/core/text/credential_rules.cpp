@@ -53,6 +53,19 @@ bool looksEmpty(char32_t character)
 
 } // namespace
 
+namespace {
+
+Result checkAccountEmail(const QString &email, AppStrings badForm, const Translator &translator)
+{
+    if (email.isEmpty())
+        return Result::error(translator.trans(AppStrings::EmailIsRequired), 1);
+    if (!accountEmail(email) || !accountEmailForm().match(email).hasMatch())
+        return Result::error(translator.trans(badForm), 3);
+    return Result::success(QStringLiteral("Valid email"));
+}
+
+} // namespace
+
 std::optional<QString> accountEmail(const QString &typed)
 {
     const QString email = typed.trimmed().normalized(QString::NormalizationForm_C);
@@ -119,11 +132,12 @@ Result validateCredentials(const QString &email, const QString &emailConfirmatio
 
 Result validateEmails(const QString &email, const Translator &translator)
 {
-    if (email.isEmpty())
-        return Result::error(translator.trans(AppStrings::EmailIsRequired), 1);
-    if (!accountEmail(email) || !accountEmailForm().match(email).hasMatch())
-        return Result::error(translator.trans(AppStrings::InvalidEmail), 3);
-    return Result::success(QStringLiteral("Valid email"));
+    return checkAccountEmail(email, AppStrings::InvalidEmail, translator);
+}
+
+Result validateEmails2(const QString &email, const Translator &translator)
+{
+    return checkAccountEmail(email.trimmed(), AppStrings::InvalidEmailFormat, translator);
 }
 
 } // namespace Tillbook

@@ -42,4 +42,9 @@ Result validateCredentials(const QString &email, const QString &emailConfirmatio
 // The password reset rule: 1 empty, 3 badly formed, 0 "Valid email".
 Result validateEmails(const QString &email, const Translator &translator);
 
+// The rule for inviting a cashier, on the trimmed address: 1 empty, 3 badly formed (with the
+// InvalidEmailFormat text), 0 "Valid email". An address no account could have (a blank or an
+// invisible character inside) is badly formed: the invitation would never reach anyone.
+Result validateEmails2(const QString &email, const Translator &translator);
+
 } // namespace Tillbook

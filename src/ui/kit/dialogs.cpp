@@ -99,6 +99,22 @@ QDialog *dialogWrapper(QDialog *dialog, Dismissal dismissal)
     return dialog;
 }
 
+void showTiedToOpener(QDialog *dialog, QWidget *context, std::function<void()> onClosed)
+{
+    dialogWrapper(dialog, Dismissal::AnswerRequired);
+    auto openerGone = std::make_shared<bool>(!context);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog, openerGone] {
+            *openerGone = true;
+            dialog->reject();
+        });
+    QObject::connect(dialog, &QDialog::finished, dialog, [openerGone, onClosed] {
+        if (!*openerGone && onClosed)
+            onClosed();
+    });
+    dialog->show();
+}
+
 KitDialog::KitDialog(QWidget *parent)
     : QDialog(parent)
 {

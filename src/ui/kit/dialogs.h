@@ -20,6 +20,11 @@ enum class Dismissal { Dismissible, AnswerRequired };
 // that needs an answer ignores both. Returns the dialog.
 QDialog *dialogWrapper(QDialog *dialog, Dismissal dismissal = Dismissal::Dismissible);
 
+// Shows an editor that needs an answer, made over the window of `context`. It closes with the
+// screen that opened it (a language change rebuilds the screens) without calling back into
+// it; otherwise `onClosed` runs when it closes, whichever button closed it.
+void showTiedToOpener(QDialog *dialog, QWidget *context, std::function<void()> onClosed);
+
 // A frameless dialog with square corners on the page background, outlined so it stands out
 // from the page behind it.
 class KitDialog : public QDialog

@@ -1,6 +1,7 @@
 #include "home_page.h"
 
 #include "app_context.h"
+#include "cashiers/cashier_page.h"
 #include "catalogue/alert_add_new_product.h"
 #include "catalogue/product_page.h"
 #include "dashboard/dashboard_page.h"
@@ -117,12 +118,7 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     } else if (index == ticketsPage) {
         content = new TicketPage(m_till, page);
     } else {
-        // Each work page arrives in its own step; until then it says so.
-        auto *notYet = new QLabel(QStringLiteral("This page is not available yet."), page);
-        notYet->setObjectName(QStringLiteral("notAvailable"));
-        notYet->setFont(Theme::font(16));
-        notYet->setAlignment(Qt::AlignCenter);
-        content = notYet;
+        content = new CashierPage(m_till, page);
     }
 
     auto *layout = new QVBoxLayout(page);

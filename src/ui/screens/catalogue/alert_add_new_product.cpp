@@ -398,20 +398,7 @@ AlertAddNewProduct *showAddProductDialog(QWidget *context, AppContext &till,
                                          std::optional<Product> product)
 {
     auto *dialog = new AlertAddNewProduct(till, std::move(product), mainWindowOf(context));
-    dialogWrapper(dialog, Dismissal::AnswerRequired);
-    // The screen that opened it may go (a language change rebuilds the home page): the
-    // editor goes with it, and nothing is called back on the screen being destroyed.
-    auto openerGone = std::make_shared<bool>(!context);
-    if (context)
-        QObject::connect(context, &QObject::destroyed, dialog, [dialog, openerGone] {
-            *openerGone = true;
-            dialog->reject();
-        });
-    QObject::connect(dialog, &QDialog::finished, dialog, [openerGone, onClosed] {
-        if (!*openerGone && onClosed)
-            onClosed();
-    });
-    dialog->show();
+    showTiedToOpener(dialog, context, std::move(onClosed));
     return dialog;
 }
 

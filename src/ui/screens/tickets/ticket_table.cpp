@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyleHints>
 
 namespace Tillbook {
@@ -29,7 +28,12 @@ constexpr int columnGap = 6;
 constexpr int cardLineHeight = 22;
 constexpr int dividerHeight = 9;
 constexpr int cardLabelWidth = 110;
-constexpr int columnShares[] = {16, 13, 15, 40, 9, 7};
+
+const QList<int> &columnShares()
+{
+    static const QList<int> shares {16, 13, 15, 40, 9, 7};
+    return shares;
+}
 
 QFont summaryFont()
 {
@@ -132,22 +136,7 @@ QSize TicketRowDelegate::sizeHint(const QStyleOptionViewItem &option,
 
 QList<QRect> TicketRowDelegate::columnRects(const QRect &row, Qt::LayoutDirection direction)
 {
-    int total = 0;
-    for (int share : columnShares)
-        total += share;
-    QList<QRect> columns;
-    int start = 0;
-    for (int share : columnShares) {
-        const int end = start + share;
-        const int left = row.width() * start / total;
-        const int right = row.width() * end / total;
-        QRect column(row.left() + left, row.top(), right - left, row.height());
-        if (direction == Qt::RightToLeft)
-            column.moveLeft(row.left() + row.width() - right);
-        columns.append(column.adjusted(columnGap / 2, 0, -columnGap / 2, 0));
-        start = end;
-    }
-    return columns;
+    return splitColumns(row, direction, columnShares(), columnGap);
 }
 
 void TicketRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -238,62 +227,19 @@ void TicketRowDelegate::paintCard(QPainter &painter, const QRect &area, const Ti
     line(AppStrings::Type, typeText(ticket), false, cardLineHeight);
 }
 
-namespace {
-
-// The column titles of a wide table, on their own strip above the rows.
-class TicketColumnHeader : public QWidget
-{
-public:
-    TicketColumnHeader(const Translator &translator, QWidget *parent)
-        : QWidget(parent)
-        , m_translator(translator)
-    {
-        setObjectName(QStringLiteral("ticketColumnHeader"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::pick(AppColors::canvasColor2()));
-        painter.setPen(Theme::pick(AppColors::white()));
-        painter.setFont(Theme::font(12, QFont::Bold));
-        const QRect area = rect().adjusted(padding, 0, -padding, 0);
-        const QList<QRect> columns = TicketRowDelegate::columnRects(area, layoutDirection());
-        const QStringList titles = TicketTable::columnTitles(m_translator);
-        for (int column = 0; column < columns.size(); ++column)
-            painter.drawText(columns[column],
-                             Theme::readingStart(layoutDirection()) | Qt::AlignVCenter,
-                             painter.fontMetrics().elidedText(titles[column], Qt::ElideRight,
-                                                              columns[column].width()));
-    }
-
-private:
-    const Translator &m_translator;
-};
-
-} // namespace
-
 TicketTable::TicketTable(const Translator &translator, const Session &session, QWidget *parent)
-    : QListView(parent)
-    , m_translator(translator)
+    : HeadedListView([&translator] { return columnTitles(translator); }, columnShares(), padding,
+                     [&translator] { return translator.trans(AppStrings::NO_DATA_YET); }, parent)
     , m_model(new TicketListModel(this))
     , m_delegate(new TicketRowDelegate(translator, session, this))
-    , m_header(new TicketColumnHeader(translator, this))
 {
     setObjectName(QStringLiteral("TicketTable"));
+    columnHeader()->setObjectName(QStringLiteral("ticketColumnHeader"));
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Rows are laid out in batches, so a list of 100,000 tickets shows its first rows at once.
     setLayoutMode(QListView::Batched);
     setBatchSize(2000);
-    setFrameShape(QFrame::NoFrame);
-    verticalScrollBar()->setSingleStep(24);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setCursor(Qt::PointingHandCursor);
     m_hold.setSingleShot(true);
     connect(&m_hold, &QTimer::timeout, this, &TicketTable::holdExpired);
     setSmall(false);
@@ -318,25 +264,7 @@ void TicketTable::setSmall(bool small)
 {
     const bool changed = small != m_delegate->isSmall();
     m_delegate->setSmall(small);
-    m_header->setVisible(!small);
-    setViewportMargins(0, small ? 0 : headerHeight, 0, 0);
-    placeHeader();
-    if (changed)
-        scheduleDelayedItemsLayout();
-    viewport()->update();
-}
-
-void TicketTable::placeHeader()
-{
-    m_header->setGeometry(viewport()->geometry().left(),
-                          viewport()->geometry().top() - headerHeight, viewport()->width(),
-                          headerHeight);
-}
-
-void TicketTable::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    placeHeader();
+    showCards(small, changed);
 }
 
 void TicketTable::mousePressEvent(QMouseEvent *event)
@@ -394,15 +322,6 @@ void TicketTable::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListView::keyPressEvent(event);
-}
-
-void TicketTable::paintEvent(QPaintEvent *event)
-{
-    if (m_model->rowCount() == 0) {
-        CardGrid::paintEmptyText(this, m_translator.trans(AppStrings::NO_DATA_YET));
-        return;
-    }
-    QListView::paintEvent(event);
 }
 
 } // namespace Tillbook

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kit/columns.h"
 #include "records/ticket.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -71,7 +71,7 @@ private:
 // The ticket list: column titles above the rows on wide screens, cards on small ones, and a
 // line of text when there is nothing to show. A tap on a row asks to print it; a press held
 // past the press-and-hold time (or the context menu) asks to cancel or restore it.
-class TicketTable : public QListView
+class TicketTable : public HeadedListView
 {
     Q_OBJECT
 
@@ -88,10 +88,7 @@ public:
 
     TicketListModel *ticketModel() const { return m_model; }
     TicketRowDelegate *rowDelegate() const { return m_delegate; }
-    QWidget *columnHeader() const { return m_header; }
     static QStringList columnTitles(const Translator &translator);
-
-    static constexpr int headerHeight = 34;
 
 Q_SIGNALS:
     void ticketTapped(const Tillbook::Ticket &ticket);
@@ -103,17 +100,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void holdExpired();
-    void placeHeader();
 
-    const Translator &m_translator;
     TicketListModel *m_model;
     TicketRowDelegate *m_delegate;
-    QWidget *m_header;
     QTimer m_hold;
     QPersistentModelIndex m_pressed;
     bool m_held = false;
