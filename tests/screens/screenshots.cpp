@@ -17,6 +17,8 @@
 #include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
+#include "screens/cashiers/alert_add_new_cashier.h"
+#include "screens/cashiers/cashier_page.h"
 #include "screens/catalogue/alert_add_new_product.h"
 #include "screens/catalogue/alert_select_type_image.h"
 #include "screens/catalogue/my_image_picker.h"
@@ -617,6 +619,42 @@ void shootDashboard(TillWindow &window, AppContext &till, Shooter &shoot)
     chooseOn(page->userMenu(), u"All"_qs);
 }
 
+// The cashier page over the dashboard's cashiers and week of trade, one cashier switched off:
+// wide and small, and the invite and edit dialogs.
+void shootCashiers(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    HomePage *home = window.homePage();
+    window.resize(1280, 760);
+    if (till.session.otherUserData.size() > 1)
+        till.session.otherUserData[1].isActive = false;
+    home->selectEntry(u"Cashiers"_qs);
+    auto *page = home->findChild<CashierPage *>();
+    if (!page)
+        return shoot.fail("cashier page");
+    page->reload();
+    shoot(&window, u"cashiers-wide"_qs);
+
+    page->addButton()->click();
+    auto *invite = openDialog<AlertAddNewCashier>();
+    if (!invite)
+        return shoot.fail("cashier dialog");
+    invite->emailInput()->setText(u"sara@corner.shop"_qs);
+    shoot(&window, u"cashier-add"_qs);
+    invite->reject();
+    if (!till.session.otherUserData.isEmpty()) {
+        showAddCashierDialog(page, till, {}, till.session.otherUserData.last());
+        if (auto *edit = openDialog<AlertAddNewCashier>()) {
+            shoot(&window, u"cashier-edit"_qs);
+            edit->reject();
+        }
+    }
+    window.resize(600, 760);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    shoot(&window, u"cashiers-small"_qs);
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+}
+
 void shootLook(const Look &look, const QString &root, bool *failed)
 {
     Shooter shoot(root + u'/' + look.name);
@@ -696,6 +734,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shootProductEditor(window, *till, shoot);
     shootSellingPages(window, *till, shoot);
     shootDashboard(window, *till, shoot);
+    shootCashiers(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });
