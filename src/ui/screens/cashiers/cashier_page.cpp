@@ -41,24 +41,26 @@ CashierPage::CashierPage(AppContext &till, QWidget *parent)
     });
     connect(&till.session.refreshTableCashier, &NotifierSignals::changed, this,
             &CashierPage::scheduleReload);
-    reload();
 }
 
 void CashierPage::scheduleReload()
 {
-    // A pulse is heard twice and a save also closes its dialog: one reading of the tickets
-    // serves them all.
-    if (m_reloadPending)
+    // Reading every ticket waits until the page is seen; a pulse is heard twice and a save
+    // also closes its dialog: one reading serves them all.
+    m_stale = true;
+    if (m_reloadPending || !isVisible())
         return;
     m_reloadPending = true;
     QTimer::singleShot(0, this, [this] {
         m_reloadPending = false;
-        reload();
+        if (m_stale)
+            reload();
     });
 }
 
 void CashierPage::reload()
 {
+    m_stale = false;
     // Each member's tickets and profit come from the tickets kept here: an administrator
     // holds the whole project's after a synchronisation.
     const auto tickets = m_till.tickets.getAllActiveTickets();
@@ -68,7 +70,8 @@ void CashierPage::reload()
 void CashierPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    reload();
+    if (m_stale)
+        reload();
 }
 
 void CashierPage::resizeEvent(QResizeEvent *event)

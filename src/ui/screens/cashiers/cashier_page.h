@@ -25,8 +25,8 @@ public:
 public Q_SLOTS:
     // Shows the members kept in the session, with their tickets read from the store again.
     void reload();
-    // The same, once, when the window's events are next handled: whatever asked for it
-    // meanwhile.
+    // The same, once, when the window's events are next handled, or when the page is next
+    // shown: whatever asked for it meanwhile.
     void scheduleReload();
 
 protected:
@@ -39,6 +39,8 @@ private:
     AppContext &m_till;
     bool m_small = false;
     bool m_reloadPending = false;
+    // The members or their tickets changed since the list was last read.
+    bool m_stale = true;
     SimpleButton *m_add;
     CashierTable *m_table;
 };
