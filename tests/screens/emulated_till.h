@@ -47,14 +47,12 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
 };
 
-// On the emulator run: empties the emulators and points the till of `paths` at them. Returns
-// false when the deployment file cannot be written.
-inline bool prepareEmulatedCloud(const AppContext::Paths &paths, const LocalTimeSite &timeSite)
+// On the emulator run: points the till of `paths` at the emulators, as they are. Returns false
+// when the deployment file cannot be written.
+inline bool joinEmulatedCloud(const AppContext::Paths &paths, const LocalTimeSite &timeSite)
 {
     if (!onFirebase())
         return true;
-    clearEmulatedDocuments();
-    clearEmulatedAccounts();
     const DeploymentConfig cloud = emulatorDeployment();
     QDir().mkpath(QFileInfo(paths.deploymentFile).absolutePath());
     QFile file(paths.deploymentFile);
@@ -65,6 +63,16 @@ inline bool prepareEmulatedCloud(const AppContext::Paths &paths, const LocalTime
                                   {QStringLiteral("storageBucket"), cloud.storageBucket},
                                   {QStringLiteral("networkTimeSite"), timeSite.url()}};
     return file.write(QJsonDocument(deployment).toJson()) > 0;
+}
+
+// On the emulator run: empties the emulators and points the till of `paths` at them.
+inline bool prepareEmulatedCloud(const AppContext::Paths &paths, const LocalTimeSite &timeSite)
+{
+    if (onFirebase()) {
+        clearEmulatedDocuments();
+        clearEmulatedAccounts();
+    }
+    return joinEmulatedCloud(paths, timeSite);
 }
 
 // Signs up `email` as a new owner (verified at once on the emulators), signs in, creates a

@@ -296,7 +296,7 @@ private Q_SLOTS:
 
         QTemporaryDir cashierFolder;
         AppContext::Paths paths = AppContext::Paths::inFolder(cashierFolder.path());
-        QVERIFY(prepareEmulatedCloud(paths, m_timeSite) || !onFirebase());
+        QVERIFY(joinEmulatedCloud(paths, m_timeSite));
         if (!onFirebase())
             paths.dataFolder = m_paths.dataFolder; // one embedded cloud for both tills
         MemoryCredentialStore keyring;
