@@ -1,7 +1,7 @@
 #include "alert_add_new_cashier.h"
 
 #include "app_context.h"
-#include "kit/custom_circular_progress.h"
+#include "kit/editor_buttons.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
 #include "kit/switch_button.h"
@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace Tillbook {
@@ -150,26 +149,12 @@ AlertAddNewCashier::AlertAddNewCashier(AppContext &till, std::optional<UserProje
         layout->addWidget(m_email);
     }
 
-    m_cancel = new SimpleButton(AppColors::black38(), t.trans(AppStrings::CANCEL), 40, 14, 130);
-    m_save
-        = new SimpleButton(AppColors::buttonAddBlue(),
-                           t.trans(m_edited ? AppStrings::UPDATE : AppStrings::ADD), 40, 14, 130);
+    m_buttons = new EditorButtons(t.trans(AppStrings::CANCEL),
+                                  t.trans(m_edited ? AppStrings::UPDATE : AppStrings::ADD), this);
+    m_cancel = m_buttons->cancelButton();
+    m_save = m_buttons->saveButton();
     m_cancel->setObjectName(QStringLiteral("cancelCashier"));
     m_save->setObjectName(QStringLiteral("saveCashier"));
-    auto *buttonRow = new QWidget;
-    auto *buttonLayout = new QHBoxLayout(buttonRow);
-    buttonLayout->setContentsMargins(0, 0, 0, 0);
-    buttonLayout->setSpacing(10);
-    buttonLayout->addStretch(1);
-    buttonLayout->addWidget(m_cancel);
-    buttonLayout->addWidget(m_save);
-    buttonLayout->addStretch(1);
-    auto *spinner = new QWidget;
-    (new QHBoxLayout(spinner))->addWidget(new CustomCircularProgress, 0, Qt::AlignCenter);
-    m_buttons = new QStackedWidget(this);
-    m_buttons->addWidget(buttonRow);
-    m_buttons->addWidget(spinner);
-    m_buttons->setFixedHeight(50);
     layout->addWidget(m_buttons);
 
     QWidget *window = mainWindowOf(parent);
@@ -201,7 +186,7 @@ CashierEntries AlertAddNewCashier::entries() const
 void AlertAddNewCashier::setSaving(bool saving)
 {
     m_saving = saving;
-    m_buttons->setCurrentIndex(saving ? 1 : 0);
+    m_buttons->setSaving(saving);
 }
 
 void AlertAddNewCashier::save()

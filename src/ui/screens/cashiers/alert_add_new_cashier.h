@@ -9,11 +9,11 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 
 namespace Tillbook {
 
 class AppContext;
+class EditorButtons;
 class SimpleButton;
 class SimpleInput;
 class SwitchButton;
@@ -72,7 +72,7 @@ private:
     QLabel *m_heading;
     SimpleInput *m_email = nullptr;
     QList<SwitchButton *> m_switches;
-    QStackedWidget *m_buttons;
+    EditorButtons *m_buttons;
     SimpleButton *m_cancel;
     SimpleButton *m_save;
 };

@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "images/picture_compression.h"
 #include "kit/custom_circular_progress.h"
+#include "kit/editor_buttons.h"
 #include "kit/menu_selectable_text.h"
 #include "kit/my_image.h"
 #include "kit/simple_button.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -197,26 +197,13 @@ AlertAddNewProduct::AlertAddNewProduct(AppContext &till, std::optional<Product> 
     Theme::setStyleRole(m_error, "kitRole", QStringLiteral("errorLine"));
     m_error->hide();
 
-    m_cancel = new SimpleButton(AppColors::black38(), t.trans(AppStrings::CANCEL), 40, 14, 130);
-    m_save
-        = new SimpleButton(AppColors::buttonAddBlue(),
-                           t.trans(m_edited ? AppStrings::UPDATE : AppStrings::ADD), 40, 14, 130);
+    m_buttons
+        = new EditorButtons(t.trans(AppStrings::CANCEL),
+                            t.trans(m_edited ? AppStrings::UPDATE : AppStrings::ADD), content);
+    m_cancel = m_buttons->cancelButton();
+    m_save = m_buttons->saveButton();
     m_cancel->setObjectName(QStringLiteral("cancelProduct"));
     m_save->setObjectName(QStringLiteral("saveProduct"));
-    auto *buttonRow = new QWidget;
-    auto *buttonLayout = new QHBoxLayout(buttonRow);
-    buttonLayout->setContentsMargins(0, 0, 0, 0);
-    buttonLayout->setSpacing(10);
-    buttonLayout->addStretch(1);
-    buttonLayout->addWidget(m_cancel);
-    buttonLayout->addWidget(m_save);
-    buttonLayout->addStretch(1);
-    auto *spinner = new QWidget;
-    (new QHBoxLayout(spinner))->addWidget(new CustomCircularProgress, 0, Qt::AlignCenter);
-    m_buttons = new QStackedWidget(content);
-    m_buttons->addWidget(buttonRow);
-    m_buttons->addWidget(spinner);
-    m_buttons->setFixedHeight(50);
 
     // Unit, buy and sell side by side, each under its caption; a thin line after the unit.
     const auto column = [&](AppStrings text, QWidget *field) {
@@ -362,7 +349,7 @@ void AlertAddNewProduct::showError(AppStrings text)
 void AlertAddNewProduct::setSaving(bool saving)
 {
     m_saving = saving;
-    m_buttons->setCurrentIndex(saving ? 1 : 0);
+    m_buttons->setSaving(saving);
 }
 
 void AlertAddNewProduct::save()

@@ -11,12 +11,12 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 
 namespace Tillbook {
 
 class AppContext;
 class CustomCircularProgress;
+class EditorButtons;
 class MenuSelectableText;
 class MyImage;
 class MyImagePicker;
@@ -125,7 +125,7 @@ private:
     SimpleInput *m_barcode;
     SwitchButton *m_active = nullptr;
     QLabel *m_error;
-    QStackedWidget *m_buttons;
+    EditorButtons *m_buttons;
     SimpleButton *m_cancel;
     SimpleButton *m_save;
     MyImagePicker *m_picker;
