@@ -1,6 +1,8 @@
 // The sale table of a till with 5,000 active products, drawn offscreen into an image as the
 // window would draw it: a scanned code (once its quiet time is over) looked up and its row
-// drawn, and a keypad entry to the row and totals drawn.
+// drawn, and a keypad entry to the row and totals drawn. Then the press on Sale until the
+// ticket is safe on disk, next to the bare write + fdatasync of as many bytes in the same
+// folder (the floor no store can beat).
 #include "bench_environment.h"
 #include "shop_data.h"
 
@@ -8,9 +10,15 @@
 #include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
 
+#include "selling/ticket_creation_services.h"
+
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Tillbook;
 using namespace Tillbook::Bench;
@@ -148,6 +156,123 @@ void quantityToRowDrawn(benchmark::State &state)
     state.counters["longest_cpu_ms"] = longestCpu;
 }
 
+// The till's own ticket store, noting when a ticket is on disk.
+class TimedArchive final : public TicketArchive
+{
+public:
+    explicit TimedArchive(TicketArchive &archive)
+        : m_archive(archive)
+    { }
+
+    QCoro::Task<Result> addTicket(Ticket ticket) override
+    {
+        auto storing = m_archive.addTicket(std::move(ticket));
+        const Result stored = co_await storing;
+        storedNs = pressed.nsecsElapsed();
+        co_return stored;
+    }
+    std::optional<Notice> lowStockNotice() override { return std::nullopt; }
+
+    QElapsedTimer pressed;
+    qint64 storedNs = -1;
+
+private:
+    TicketArchive &m_archive;
+};
+
+// What follows the disk (upload, receipt) is not timed: it answers at once.
+class NoUpload final : public TicketUpload
+{
+public:
+    QCoro::Task<Result> addTicketCloud(QString, Ticket) override { co_return Result::success({}); }
+};
+
+class NoPrinting final : public ReceiptPrinting
+{
+public:
+    QCoro::Task<Result> printTicketCable(Ticket) override { co_return Result::success({}); }
+};
+
+struct SaleToDiskData
+{
+    SaleTableData &table = data();
+    AppContext &till = *table.till;
+    TimedArchive archive {till.ticketArchive};
+    NoUpload upload;
+    NoPrinting printing;
+    TicketCreation creation {
+        till.session,
+        till.clock,
+        till.translator,
+        {till.ranking, upload, till.failedTickets, archive, printing, till.notices}};
+
+    SaleToDiskData()
+    {
+        Account account;
+        account.uid = QStringLiteral("owner");
+        account.email = QStringLiteral("owner@shop.co");
+        till.session.currentAccount = account;
+    }
+
+    // A basket of five lines, as a counter sale often is.
+    void fillBasket()
+    {
+        table.emptyBasketNow();
+        for (int turn = 0; turn < 5; ++turn)
+            addProductToSellBuyList(till.session, till.session.products[turn], true);
+    }
+
+    QString floorPath() const { return table.owner.directory.filePath(QStringLiteral("floor")); }
+};
+
+SaleToDiskData &saleData()
+{
+    return sharedFixture<SaleToDiskData>();
+}
+
+// From the press on Sale (the ticket made from the basket) until the ticket box has it on
+// disk: the wall time, as the cashier waits it.
+void saleToDisk(benchmark::State &state)
+{
+    SaleToDiskData &fixture = saleData();
+    for (auto _ : state) {
+        fixture.fillBasket();
+        fixture.archive.storedNs = -1;
+        fixture.archive.pressed.start();
+        const auto sold = QCoro::waitFor(fixture.creation.upTicket(true));
+        if (!sold || fixture.archive.storedNs < 0) {
+            state.SkipWithError("the sale was not stored");
+            break;
+        }
+        state.SetIterationTime(double(fixture.archive.storedNs) / 1e9);
+    }
+}
+
+// The same number of bytes as a five-line ticket's frame, appended and synced.
+void saleFloor(benchmark::State &state)
+{
+    SaleToDiskData &fixture = saleData();
+    fixture.fillBasket();
+    Ticket sample = fixture.creation.ticketFromBasket(true);
+    sample.id = QStringLiteral("T-1700000000000");
+    const QByteArray frame = ticketFrame(sample);
+    const int file = ::open(QFile::encodeName(fixture.floorPath()).constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) {
+        state.SkipWithError("cannot open the floor file");
+        return;
+    }
+    for (auto _ : state) {
+        if (::write(file, frame.constData(), size_t(frame.size())) != frame.size()
+            || ::fdatasync(file) != 0) {
+            state.SkipWithError("write or fdatasync failed");
+            break;
+        }
+    }
+    ::close(file);
+    state.counters["frame_bytes"] = double(frame.size());
+}
+
 } // namespace
 
 BENCHMARK(scanToRowDrawn)
@@ -157,4 +282,15 @@ BENCHMARK(scanToRowDrawn)
 BENCHMARK(quantityToRowDrawn)
     ->Name("SaleTable/quantity_to_row_drawn")
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+// The sale, then its floor, each 200 times over.
+BENCHMARK(saleToDisk)
+    ->Name("SaleTable/sale_to_disk")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK(saleFloor)
+    ->Name("SaleTable/write_fdatasync_floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(200);

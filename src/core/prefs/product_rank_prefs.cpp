@@ -50,22 +50,35 @@ std::optional<QHash<QString, qint64>> savedProductRanks(const PreferencesStore &
 
 bool upRankProduct(PreferencesStore &store, const QString &productId, QString *error)
 {
+    return upRankProducts(store, {productId}, error);
+}
+
+bool upRankProducts(PreferencesStore &store, const QStringList &productIds, QString *error)
+{
     bool decoded = true;
     const bool written
         = store.updateStringList(PreferenceKeys::productsRank, [&](QStringList &texts) {
-              for (QString &text : texts) {
-                  auto rank = decodeRank(text, error);
+              QHash<QString, qsizetype> entries;
+              for (qsizetype index = 0; index < texts.size(); ++index) {
+                  const auto rank = decodeRank(texts[index], error);
                   if (!rank) {
                       decoded = false;
                       return;
                   }
-                  if (rank->id == productId) {
+                  // The first entry of an id is the one that gains, as it always was.
+                  if (!entries.contains(rank->id))
+                      entries.insert(rank->id, index);
+              }
+              for (const QString &productId : productIds) {
+                  if (const auto found = entries.constFind(productId); found != entries.cend()) {
+                      auto rank = decodeRank(texts[*found], error);
                       ++rank->rank;
-                      text = encodeRank(*rank);
-                      return;
+                      texts[*found] = encodeRank(*rank);
+                  } else {
+                      entries.insert(productId, texts.size());
+                      texts.append(encodeRank({productId, 1}));
                   }
               }
-              texts.append(encodeRank({productId, 1}));
           });
     if (written || !decoded)
         return written && decoded;

@@ -24,5 +24,8 @@ std::optional<QHash<QString, qint64>> savedProductRanks(const PreferencesStore &
 // Adds one rank point to a product, appending it with rank 1 when it has none yet. Returns
 // false when the list cannot be decoded or written (`error` says why).
 bool upRankProduct(PreferencesStore &store, const QString &productId, QString *error = nullptr);
+// The same for each id of the list (an id listed twice gains two points), in one write.
+bool upRankProducts(PreferencesStore &store, const QStringList &productIds,
+                    QString *error = nullptr);
 
 } // namespace Tillbook

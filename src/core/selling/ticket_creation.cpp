@@ -69,8 +69,9 @@ QCoro::Task<std::optional<Ticket>> TicketCreation::upTicket(bool isSale)
 {
     // Everything the basket holds is read before the first wait.
     Ticket ticket = ticketFromBasket(isSale);
+    QStringList soldIds;
     for (const TicketItem &line : ticket.items)
-        m_services.ranking.upRankProduct(line.productId);
+        soldIds.append(line.productId);
 
     if (!m_session.currentAccount || !m_session.currentMembership) {
         tellNotSaved(QStringLiteral("no project is open"));
@@ -86,6 +87,8 @@ QCoro::Task<std::optional<Ticket>> TicketCreation::upTicket(bool isSale)
     // The sale goes to disk first: a crash or power cut during the upload must not lose it.
     auto storing = m_services.archive.addTicket(ticket);
     const Result stored = co_await storing;
+    // The ranks wait for the sale: their write is not worth a moment of its safety.
+    m_services.ranking.upRankProducts(soldIds);
     if (!stored.isSuccess()) {
         tellNotSaved(stored.message);
         // Still try the cloud, so that the sale is kept somewhere; nothing local refers to it.

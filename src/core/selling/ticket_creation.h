@@ -21,8 +21,9 @@ class ProductRanking
 {
 public:
     virtual ~ProductRanking() = default;
-    // One more sales-rank point for the product; failures do not concern the sale.
-    virtual void upRankProduct(const QString &productId) = 0;
+    // One more sales-rank point for each product of a ticket's lines; failures do not concern
+    // the sale.
+    virtual void upRankProducts(const QStringList &productIds) = 0;
 };
 
 class TicketUpload

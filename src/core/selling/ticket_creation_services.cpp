@@ -8,9 +8,9 @@
 
 namespace Tillbook {
 
-void StoreProductRanking::upRankProduct(const QString &productId)
+void StoreProductRanking::upRankProducts(const QStringList &productIds)
 {
-    m_products.upRankProduct(productId);
+    m_products.upRankProducts(productIds);
 }
 
 QCoro::Task<Result> StoreTicketArchive::addTicket(Ticket ticket)

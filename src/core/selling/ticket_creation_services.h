@@ -16,7 +16,7 @@ public:
     explicit StoreProductRanking(ProductStore &products)
         : m_products(products)
     { }
-    void upRankProduct(const QString &productId) override;
+    void upRankProducts(const QStringList &productIds) override;
 
 private:
     ProductStore &m_products;

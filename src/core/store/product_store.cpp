@@ -226,8 +226,13 @@ ProductStore::getActiveLowStockProductsForStock(const QList<Ticket> &activeTicke
 
 Result ProductStore::upRankProduct(const QString &productId)
 {
+    return upRankProducts({productId});
+}
+
+Result ProductStore::upRankProducts(const QStringList &productIds)
+{
     QString error;
-    if (!Tillbook::upRankProduct(m_preferences, productId, &error))
+    if (!Tillbook::upRankProducts(m_preferences, productIds, &error))
         return Result::error(error);
     return Result::success({});
 }

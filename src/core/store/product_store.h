@@ -47,8 +47,9 @@ public:
     Expected<QList<Product>>
     getActiveLowStockProductsForStock(const QList<Ticket> &activeTickets) const;
 
-    // Adds one sales-rank point to the product.
+    // Adds one sales-rank point to the product; to each of the products, in one write.
     Result upRankProduct(const QString &productId);
+    Result upRankProducts(const QStringList &productIds);
     // The same products, most sold first; the given order is kept among equal ranks.
     Expected<QList<Product>> orderProductsBySavedRank(QList<Product> products) const;
 

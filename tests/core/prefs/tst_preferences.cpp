@@ -188,11 +188,20 @@ void TestPreferences::downloadTimesBefore1970()
 void TestPreferences::rankIncrementsLoseNothing()
 {
     PreferencesStore store(path());
-    // As ticket creation does: one increment per basket product, started without waiting.
+    // A ticket's lines in one write, as ticket creation does, mixed with single increments,
+    // all started without waiting.
     const QStringList basket = {QStringLiteral("P-a"), QStringLiteral("P-b"), QStringLiteral("P-a"),
                                 QStringLiteral("P-c"), QStringLiteral("P-a")};
     int pending = 0;
     for (int ticket = 0; ticket < 20; ++ticket) {
+        if (ticket % 2 == 0) {
+            ++pending;
+            QTimer::singleShot(0, this, [&store, &pending, &basket] {
+                QVERIFY(upRankProducts(store, basket));
+                --pending;
+            });
+            continue;
+        }
         for (const QString &id : basket) {
             ++pending;
             QTimer::singleShot(0, this, [&store, &pending, id] {

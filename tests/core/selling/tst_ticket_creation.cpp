@@ -25,7 +25,10 @@ public:
     explicit FakeRanking(Log &log)
         : m_log(log)
     { }
-    void upRankProduct(const QString &productId) override { m_log.add(u"rank " + productId); }
+    void upRankProducts(const QStringList &productIds) override
+    {
+        m_log.add(u"rank " + productIds.join(u' '));
+    }
 
 private:
     Log &m_log;
@@ -266,9 +269,9 @@ void TestTicketCreation::linesAndTotals()
     QCOMPARE(ticket->updatedAt.timeSpec(), Qt::UTC);
     QVERIFY(!ticket->isDeleted && !ticket->notes && !ticket->paymentMethod);
     QCOMPARE(m_archive->stored.size(), 1);
-    QCOMPARE(m_log->events.mid(0, 3),
-             QStringList(
-                 {QStringLiteral("rank Z"), QStringLiteral("rank Q"), QStringLiteral("rank P")}));
+    // One rank write for the whole ticket, once it is stored.
+    QCOMPARE(m_log->events.mid(0, 2),
+             QStringList({u"store "_qs + ticket->id, QStringLiteral("rank Z Q P")}));
 }
 
 void TestTicketCreation::sellerFromAccount_data()
@@ -300,7 +303,7 @@ void TestTicketCreation::storedFirstThenUploaded()
     QVERIFY(ticket);
     const QString id = ticket->id;
     QCOMPARE(m_log->events,
-             QStringList({u"rank P"_qs, u"store "_qs + id, u"queue "_qs + id,
+             QStringList({u"store "_qs + id, u"rank P"_qs, u"queue "_qs + id,
                           u"upload "_qs + id + u" as uid-1", u"unqueue "_qs + id, u"low stock"_qs,
                           u"notice Low stock : "_qs, u"print "_qs + id}));
     QVERIFY(m_queue->ids.isEmpty());
@@ -315,7 +318,7 @@ void TestTicketCreation::failedUploadStaysQueued()
     QVERIFY(ticket);
     const QString id = ticket->id;
     QCOMPARE(m_log->events,
-             QStringList({u"rank P"_qs, u"store "_qs + id, u"queue "_qs + id,
+             QStringList({u"store "_qs + id, u"rank P"_qs, u"queue "_qs + id,
                           u"upload "_qs + id + u" as uid-1", u"pending shown"_qs, u"low stock"_qs,
                           u"notice Low stock : "_qs, u"print "_qs + id}));
     QCOMPARE(m_queue->ids, QStringList({id})); // the next synchronisation sends it
