@@ -1,5 +1,6 @@
 // Draws the program's own pictures into assets/images: the logos, the four language flags and
-// the product placeholder. Run through scripts/draw-images; the PNGs it writes are committed.
+// the product placeholder; and the desktop icon into assets/icons/hicolor, as a scalable SVG and
+// PNGs of the usual sizes. Run through scripts/draw-images; the files it writes are committed.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 #include <cmath>
 #include <cstdio>
@@ -171,6 +173,38 @@ QImage productPlaceholder()
 
 } // namespace
 
+// The mark as the desktop's icon theme wants it: scalable, and drawn again at each size (not
+// scaled down from one picture) so that small icons stay sharp.
+bool drawDesktopIcons(const QDir &theme)
+{
+    const QString scalable = theme.filePath(QStringLiteral("scalable/apps"));
+    if (!QDir().mkpath(scalable))
+        return false;
+    QSvgGenerator svg;
+    svg.setFileName(QDir(scalable).filePath(QStringLiteral("tillbook.svg")));
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRect(0, 0, 256, 256));
+    svg.setTitle(QStringLiteral("Tillbook"));
+    {
+        QPainter painter(&svg);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawMark(painter);
+    }
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString folder = theme.filePath(QStringLiteral("%1x%1/apps").arg(size));
+        const QImage icon = canvas(size, size, [size](QPainter &painter) {
+            painter.scale(size / 256.0, size / 256.0);
+            drawMark(painter);
+        });
+        if (!QDir().mkpath(folder)
+            || !icon.save(QDir(folder).filePath(QStringLiteral("tillbook.png")), "PNG")) {
+            std::fprintf(stderr, "cannot write the %d pixel icon\n", size);
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
@@ -195,5 +229,5 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    return 0;
+    return drawDesktopIcons(QDir(folder.filePath(QStringLiteral("../icons/hicolor")))) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "session/clock.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QStyleFactory>
 
@@ -18,9 +19,18 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tillbook"));
     QApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
     // Desktops match the running window to its launcher entry by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("tillbook"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tillbook.Tillbook"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_square.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // --help and --version answer and end before any file or keyring is touched.
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Tillbook: point of sale and stock keeping for small shops. Data, settings "
+                       "and backups live in the user's data and configuration folders."));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.process(application);
 
     KeychainCredentialStore credentials;
     SystemClock clock;
