@@ -4,6 +4,7 @@
 #include "sqlite_database.h"
 #include "store/box_file.h"
 #include "store/box_store.h"
+#include "store/box_value.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -125,6 +126,7 @@ class TestCliBackup : public QObject
 private Q_SLOTS:
     void restoreGivesBackTheDataOfTheBackup();
     void boxBeingWrittenIsArchivedWhole();
+    void frameHalfWrittenIsLeftOut();
     void damagedArchiveIsRefused_data();
     void damagedArchiveIsRefused();
     void restoreIsRefusedWhileABoxIsOpen();
@@ -222,6 +224,33 @@ void TestCliBackup::boxBeingWrittenIsArchivedWhole()
     QVERIFY2(tickets, "the restored box drops damaged frames");
     for (const QString &id : std::as_const(acknowledged))
         QCOMPARE(tickets->value(id), sampleTicket(id, 0));
+}
+
+void TestCliBackup::frameHalfWrittenIsLeftOut()
+{
+    Till till;
+    QVERIFY(till.fill(QStringLiteral("T-"), 20));
+    // The box as a reader sees it while the till's write of T-new is under way.
+    QByteArray frame;
+    const QString id = QStringLiteral("T-new");
+    BoxFrames::append(frame, id, [&id](ByteWriter &writer) {
+        writeBoxValue(writer, BoxValue {sampleTicket(id, 0)});
+    });
+    const QString boxFile = till.sources.boxesFolder + u'/' + ticketBox + BoxFile::frameExtension;
+    QVERIFY(writeFile(boxFile, readFile(boxFile) + frame.first(frame.size() / 2)));
+    const QByteArray live = readFile(boxFile);
+
+    const QString archive = till.path(QStringLiteral("backup.tar"));
+    const CliRun backup = runCli(
+        QStringList {QStringLiteral("backup"), QStringLiteral("--to"), archive} + till.options());
+    QVERIFY2(backup.exitCode == 0, backup.err.constData());
+    QCOMPARE(readFile(boxFile), live); // the backup only reads the till's files
+    const CliRun restore
+        = runCli(QStringList {QStringLiteral("restore"), archive} + till.options());
+    QVERIFY2(restore.exitCode == 0, restore.err.constData());
+    const auto tickets = openTickets(till.sources.boxesFolder);
+    QVERIFY2(tickets, "the restored box drops damaged frames");
+    QCOMPARE(tickets->size(), 20);
 }
 
 // How an archive is spoilt: bytes flipped or cut off, found from what it holds.
