@@ -1,5 +1,6 @@
 #include "app_context.h"
 
+#include "backup_archive.h"
 #include "bluetooth_printer_service.h"
 #include "receipt/ticket_paper_setting.h"
 #include "session/clock.h"
@@ -12,6 +13,7 @@
 #include "cups_transport.h"
 #endif
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -132,7 +134,8 @@ std::unique_ptr<PrinterTransport> makeSpooler(const DeploymentConfig &deployment
 
 AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const Clock &clock,
                        DeploymentConfig deployment, std::unique_ptr<CloudConnection> cloud)
-    : clock(clock)
+    : paths(paths)
+    , clock(clock)
     , credentials(credentials)
     , deployment(std::move(deployment))
     , preferencesStore(paths.preferencesFile)
@@ -169,9 +172,28 @@ AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const C
         notices.showNotice({this->translator.trans(AppStrings::Error), report.describeDamage(name),
                             20000, AppColors::redColor()});
     });
+    m_backups.setMaxThreadCount(1);
 }
 
 AppContext::~AppContext() = default;
+
+void AppContext::backUpDaily()
+{
+    const BackupSources sources {paths.dataFolder, paths.boxesFolder, paths.preferencesFile};
+    const QString chosen = preferencesStore.getString(Backup::folderPreference).value_or(QString());
+    const QString folder = chosen.isEmpty() ? Backup::defaultFolder(sources) : chosen;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.currentMSecsSinceEpoch(), Qt::UTC);
+    const QString version = QCoreApplication::applicationVersion();
+    // Reading every file of the till takes a while: not on the interface thread. Boxes are
+    // only read, so selling goes on meanwhile.
+    m_backups.start([sources, folder, now, version] {
+        const auto made = Backup::makeDaily(sources, folder, now, version);
+        if (!made)
+            qWarning("Tillbook: the daily backup failed: %s", qUtf8Printable(made.error()));
+        else if (!made->isEmpty())
+            qInfo("Tillbook: backup made: %s", qUtf8Printable(*made));
+    });
+}
 
 SynchronisationParts AppContext::synchronisationParts()
 {

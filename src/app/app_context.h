@@ -24,6 +24,8 @@
 #include "ticket_service.h"
 #include "user_project_services.h"
 
+#include <QThreadPool>
+
 #include <memory>
 
 namespace Tillbook {
@@ -77,6 +79,11 @@ public:
     std::unique_ptr<DataSynchronisation> newSynchronisation();
     SynchronisationParts synchronisationParts();
 
+    // Makes the day's backup of the data, the boxes and the preferences unless one exists,
+    // in the background; called after the opening synchronisation and at logout.
+    void backUpDaily();
+
+    const Paths paths;
     const Clock &clock;
     CredentialStore &credentials;
     DeploymentConfig deployment;
@@ -112,6 +119,10 @@ public:
     PictureLoader pictureLoader;
 
 private:
+    // One backup at a time, so a second call sees the first one's archive; waited for when
+    // the till closes.
+    QThreadPool m_backups;
+
     AppContext(const Paths &paths, CredentialStore &credentials, const Clock &clock,
                DeploymentConfig deployment, std::unique_ptr<CloudConnection> cloud);
 };

@@ -1,5 +1,6 @@
 // tillbook-cli: looks into and repairs the till's files from a terminal or a script. Each
 // family of commands lives in its own file and is listed here once.
+#include "backup_command.h"
 #include "box_command.h"
 #include "command.h"
 #include "receipt_command.h"
@@ -36,6 +37,10 @@ int main(int argc, char *argv[])
         {QStringLiteral("report"),
          QStringLiteral("Sales, purchases, profit and tickets of a period, as JSON or CSV."),
          runReportCommand},
+        {QStringLiteral("backup"),
+         QStringLiteral("Back up the till's data now, or list the backups."), runBackupCommand},
+        {QStringLiteral("restore"), QStringLiteral("Put a backup in place of the till's data."),
+         runRestoreCommand},
     };
     QStringList arguments = QCoreApplication::arguments();
     arguments.first() = QCoreApplication::applicationName();

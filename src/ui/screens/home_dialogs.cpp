@@ -199,6 +199,7 @@ void AlertLogout::confirm()
                                    return;
                                }
                                m_till.session.isNewTicketAvailable.setValue(false);
+                               m_till.backUpDaily();
                                auto done = std::move(m_onLoggedOut);
                                accept();
                                if (done)

@@ -291,7 +291,12 @@ void LoginPage::openProject(const ProjectCard &card)
         if (!entered)
             return;
         showAsyncDialog(
-            this, m_till, [this] { Q_EMIT projectEntered(); }, true);
+            this, m_till,
+            [this] {
+                m_till.backUpDaily();
+                Q_EMIT projectEntered();
+            },
+            true);
     });
 }
 
