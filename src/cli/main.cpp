@@ -3,6 +3,7 @@
 #include "backup_command.h"
 #include "box_command.h"
 #include "command.h"
+#include "products_command.h"
 #include "receipt_command.h"
 #include "report_command.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
          runReceiptCommand},
         {QStringLiteral("printers"), QStringLiteral("List the printers of the print service."),
          runPrintersCommand},
+        {QStringLiteral("products"), QStringLiteral("Export the products of a box as CSV."),
+         runProductsCommand},
         {QStringLiteral("report"),
          QStringLiteral("Sales, purchases, profit and tickets of a period, as JSON or CSV."),
          runReportCommand},

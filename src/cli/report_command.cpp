@@ -1,5 +1,6 @@
 #include "report_command.h"
 
+#include "box_records.h"
 #include "command.h"
 #include "console.h"
 
@@ -29,65 +30,6 @@
 namespace Tillbook::Cli {
 
 namespace {
-
-// A problem that ends the command, with the exit status it ends with.
-struct Failure
-{
-    int exitCode;
-    QString message;
-};
-
-template<typename T>
-using Outcome = std::variant<T, Failure>;
-
-std::optional<QByteArray> readFile(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        *error = QStringLiteral("cannot read %1: is a folder").arg(path);
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return file.readAll();
-}
-
-// The live tickets of a box file, read as `box dump` reads it: no lock, no repair, no change.
-// A damaged tail is left out, as opening the box would cut it off.
-Outcome<QList<Ticket>> readTickets(const QString &path)
-{
-    QString error;
-    const auto bytes = readFile(path, &error);
-    if (!bytes)
-        return Failure {ExitCode::usage, error};
-    std::map<BoxKey, QByteArrayView> live;
-    const BoxFrames::Scan scan = BoxFrames::scan(*bytes, [&live](const BoxFrames::Frame &frame) {
-        if (frame.isDeletion())
-            live.erase(frame.key);
-        else
-            live.insert_or_assign(frame.key, frame.value);
-        return true;
-    });
-    if (scan.validEnd < bytes->size())
-        printError(QStringLiteral("%1: damaged tail of %2 bytes from offset %3 left out\n")
-                       .arg(path, QString::number(bytes->size() - scan.validEnd),
-                            QString::number(scan.validEnd)));
-    QList<Ticket> tickets;
-    tickets.reserve(qsizetype(live.size()));
-    for (const auto &[key, value] : live) {
-        ByteReader reader(value);
-        QString reason;
-        auto ticket = BoxCodec<Ticket>::read(reader, &reason);
-        if (!ticket)
-            return Failure {
-                ExitCode::failure,
-                QStringLiteral("%1: key %2 is not a ticket: %3").arg(path, key.toString(), reason)};
-        tickets.append(std::move(*ticket));
-    }
-    return tickets;
-}
 
 Outcome<QJsonDocument> readJson(const QString &path)
 {
@@ -376,7 +318,7 @@ int runReportCommand(const QStringList &arguments)
             return fail(*failure);
         session.currentMembership = std::get<UserProject>(member);
     }
-    auto tickets = readTickets(parser.value(ticketsOption));
+    auto tickets = readBoxRecords<Ticket>(parser.value(ticketsOption), QStringLiteral("ticket"));
     if (const auto *failure = std::get_if<Failure>(&tickets))
         return fail(*failure);
     const ListTicketSource source(std::move(std::get<QList<Ticket>>(tickets)));

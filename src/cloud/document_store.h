@@ -29,6 +29,9 @@ struct DocumentList
     QDateTime readTime;
 };
 
+// Documents to write together: each path with its fields.
+using DocumentWrites = QList<std::pair<QString, QVariantMap>>;
+
 // The cloud document database, as the services need it. Paths are built by CloudPath. A field
 // holding serverTimestampMarker() is written as the server's time of that write. Every
 // operation answers the data or the message of the failure; none throws.
@@ -46,6 +49,11 @@ public:
     virtual QCoro::Task<Expected<QDateTime>> updateDocument(QString documentPath,
                                                             QVariantMap fields)
         = 0;
+    // Creates or wholly replaces every document in one atomic write: all are stored or none.
+    // At most maxBatchWrites documents; answers the server time of the write.
+    virtual QCoro::Task<Expected<QDateTime>> setDocuments(DocumentWrites documents) = 0;
+    // The most documents one batch may hold (a Firestore commit takes no more).
+    static constexpr qsizetype maxBatchWrites = 500;
     // Every document of the collection, by id.
     virtual QCoro::Task<Expected<DocumentList>> listDocuments(QString collectionPath) = 0;
     // The documents of the collection whose timestamp `field` is strictly later than `after`

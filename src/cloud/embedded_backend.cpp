@@ -286,69 +286,84 @@ QCoro::Task<Expected<std::optional<Document>>> EmbeddedBackend::getDocument(QStr
 QCoro::Task<Expected<QDateTime>> EmbeddedBackend::setDocument(QString documentPath,
                                                               QVariantMap fields)
 {
-    auto writing = writeDocument(std::move(documentPath), std::move(fields), false);
+    auto writing = writeDocuments({{std::move(documentPath), std::move(fields)}}, false);
     co_return co_await writing;
 }
 
 QCoro::Task<Expected<QDateTime>> EmbeddedBackend::updateDocument(QString documentPath,
                                                                  QVariantMap fields)
 {
-    auto writing = writeDocument(std::move(documentPath), std::move(fields), true);
+    auto writing = writeDocuments({{std::move(documentPath), std::move(fields)}}, true);
     co_return co_await writing;
 }
 
-QCoro::Task<Expected<QDateTime>> EmbeddedBackend::writeDocument(QString documentPath,
-                                                                QVariantMap fields, bool update)
+QCoro::Task<Expected<QDateTime>> EmbeddedBackend::setDocuments(DocumentWrites documents)
+{
+    if (documents.size() > maxBatchWrites)
+        co_return Expected<QDateTime>::failure(
+            QStringLiteral("more than %1 writes in one batch").arg(maxBatchWrites));
+    auto writing = writeDocuments(std::move(documents), false);
+    co_return co_await writing;
+}
+
+QCoro::Task<Expected<QDateTime>> EmbeddedBackend::writeDocuments(DocumentWrites documents,
+                                                                 bool update)
 {
     using Answer = Expected<QDateTime>;
-    const auto split = splitPath(documentPath, true);
-    if (!split)
-        co_return Answer::failure(split.error());
+    QStringList collections;
+    for (const auto &[documentPath, fields] : std::as_const(documents)) {
+        const auto split = splitPath(documentPath, true);
+        if (!split)
+            co_return Answer::failure(split.error());
+        collections.append(split->collection);
+    }
     Database *database = m_database.get();
-    const QString collection = split->collection;
     const auto caller = this->caller();
-    auto writing
-        = runInBackground(m_pool, [database, documentPath, collection, fields, update, caller] {
-              return database->transaction<QDateTime>([&]() -> Answer {
-                  // An update changes the fields it is sent of a document that must exist; a set
-                  // creates or wholly replaces it.
-                  const auto stored = database->readFields(documentPath);
-                  if (!stored)
-                      return Answer::failure(stored.error());
-                  if (update && !*stored)
-                      return Answer::failure(QStringLiteral("no document to update at ")
-                                             + documentPath);
-                  if (caller) {
-                      const auto before = *stored ? decodeFields(**stored) : QVariantMap();
-                      const auto access
-                          = *stored ? AccessPolicy::Access::Update : AccessPolicy::Access::Create;
-                      if (!before)
-                          return Answer::failure(permissionDenied(documentPath));
-                      // Judged as the document will be stored: an update keeps what it
-                      // does not send.
-                      QVariantMap after = update ? *before : QVariantMap();
-                      after.insert(fields);
-                      if (!database->permitted(caller, access, documentPath, *before, after))
-                          return Answer::failure(permissionDenied(documentPath));
-                  }
-                  QJsonObject document;
-                  if (update)
-                      document = **stored;
-                  const auto time = database->takeServerTime(true);
-                  if (!time)
-                      return Answer::failure(time.error());
-                  const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
-                  const auto encoded = encodeFields(fields, serverTime);
-                  if (!encoded)
-                      return Answer::failure(encoded.error());
-                  for (auto field = encoded->constBegin(); field != encoded->constEnd(); ++field)
-                      document.insert(field.key(), field.value());
-                  QString error;
-                  if (!database->store(documentPath, collection, document, &error))
-                      return Answer::failure(error);
-                  return serverTime;
-              });
-          });
+    auto writing = runInBackground(m_pool, [database, documents, collections, update, caller] {
+        // One transaction: every document is written, or none.
+        return database->transaction<QDateTime>([&]() -> Answer {
+            const auto time = database->takeServerTime(true);
+            if (!time)
+                return Answer::failure(time.error());
+            const QDateTime serverTime = QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC);
+            for (qsizetype index = 0; index < documents.size(); ++index) {
+                const auto &[documentPath, fields] = documents[index];
+                // An update changes the fields it is sent of a document that must exist; a set
+                // creates or wholly replaces it.
+                const auto stored = database->readFields(documentPath);
+                if (!stored)
+                    return Answer::failure(stored.error());
+                if (update && !*stored)
+                    return Answer::failure(QStringLiteral("no document to update at ")
+                                           + documentPath);
+                if (caller) {
+                    const auto before = *stored ? decodeFields(**stored) : QVariantMap();
+                    const auto access
+                        = *stored ? AccessPolicy::Access::Update : AccessPolicy::Access::Create;
+                    if (!before)
+                        return Answer::failure(permissionDenied(documentPath));
+                    // Judged as the document will be stored: an update keeps what it does not
+                    // send.
+                    QVariantMap after = update ? *before : QVariantMap();
+                    after.insert(fields);
+                    if (!database->permitted(caller, access, documentPath, *before, after))
+                        return Answer::failure(permissionDenied(documentPath));
+                }
+                QJsonObject document;
+                if (update)
+                    document = **stored;
+                const auto encoded = encodeFields(fields, serverTime);
+                if (!encoded)
+                    return Answer::failure(encoded.error());
+                for (auto field = encoded->constBegin(); field != encoded->constEnd(); ++field)
+                    document.insert(field.key(), field.value());
+                QString error;
+                if (!database->store(documentPath, collections[index], document, &error))
+                    return Answer::failure(error);
+            }
+            return serverTime;
+        });
+    });
     co_return co_await writing;
 }
 

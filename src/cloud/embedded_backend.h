@@ -39,6 +39,7 @@ public:
     QCoro::Task<Expected<QDateTime>> setDocument(QString documentPath, QVariantMap fields) override;
     QCoro::Task<Expected<QDateTime>> updateDocument(QString documentPath,
                                                     QVariantMap fields) override;
+    QCoro::Task<Expected<QDateTime>> setDocuments(DocumentWrites documents) override;
     QCoro::Task<Expected<DocumentList>> listDocuments(QString collectionPath) override;
     QCoro::Task<Expected<DocumentList>> queryGreaterThan(QString collectionPath, QString field,
                                                          QDateTime after) override;
@@ -66,8 +67,7 @@ public:
     class Database;
 
 private:
-    QCoro::Task<Expected<QDateTime>> writeDocument(QString documentPath, QVariantMap fields,
-                                                   bool update);
+    QCoro::Task<Expected<QDateTime>> writeDocuments(DocumentWrites documents, bool update);
     EmbeddedBackend(std::unique_ptr<Database> database);
 
     // The caller's account now, or nothing when calls are not checked; the outer optional tells

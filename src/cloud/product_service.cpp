@@ -24,6 +24,32 @@ QCoro::Task<Result> ProductService::updateProductCloud(Product product)
     co_return co_await writing;
 }
 
+QCoro::Task<Result> ProductService::addProductsCloud(QList<Product> products)
+{
+    const QString prefix = QStringLiteral("Failed to add products: ");
+    const auto projectId = m_course.projectId(prefix);
+    if (const Result *refused = std::get_if<Result>(&projectId))
+        co_return *refused;
+    DocumentWrites writes;
+    writes.reserve(products.size());
+    for (const Product &product : std::as_const(products)) {
+        const auto path
+            = CloudPath::product(std::get<QString>(projectId), product.id.value_or(QString()));
+        if (!path)
+            co_return Result::error(prefix + path.error());
+        writes.append({*path, product.toMap()});
+    }
+    CloudServiceCourse::Call<QDateTime> call = [writes](DocumentStore &store) {
+        return store.setDocuments(writes);
+    };
+    // A batch carries many documents: it gets the time a download gets.
+    auto running = m_course.run(std::move(call), m_course.limits().download, prefix);
+    const auto outcome = co_await running;
+    if (const Result *failed = std::get_if<Result>(&outcome))
+        co_return *failed;
+    co_return Result::success(m_course.text(AppStrings::Added_successfully));
+}
+
 QCoro::Task<Result> ProductService::getAllProductsCloud(Receiver receiver)
 {
     auto downloading = download(std::nullopt, std::move(receiver));

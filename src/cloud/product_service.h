@@ -25,6 +25,9 @@ public:
     QCoro::Task<Result> addProductCloud(Product product);
     // Fails when the product has no cloud document yet.
     QCoro::Task<Result> updateProductCloud(Product product);
+    // Writes the products in one atomic batch of at most DocumentStore::maxBatchWrites: the
+    // cloud keeps all of them or none.
+    QCoro::Task<Result> addProductsCloud(QList<Product> products);
     // Every product of the project; the receiver gets them before the download time is stored.
     QCoro::Task<Result> getAllProductsCloud(Receiver receiver);
     // The products written after `cutOff`, oldest write first.

@@ -153,6 +153,16 @@ QCoro::Task<Expected<QDateTime>> ProbeStore::setDocument(QString documentPath, Q
     co_return answer;
 }
 
+QCoro::Task<Expected<QDateTime>> ProbeStore::setDocuments(DocumentWrites documents)
+{
+    auto waiting = wait();
+    co_await waiting;
+    auto call = m_inner.setDocuments(documents);
+    auto answer = co_await call;
+    ++finishedCalls;
+    co_return answer;
+}
+
 QCoro::Task<Expected<QDateTime>> ProbeStore::updateDocument(QString documentPath,
                                                             QVariantMap fields)
 {

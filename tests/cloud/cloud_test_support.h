@@ -98,6 +98,7 @@ public:
     QCoro::Task<Expected<QDateTime>> setDocument(QString documentPath, QVariantMap fields) override;
     QCoro::Task<Expected<QDateTime>> updateDocument(QString documentPath,
                                                     QVariantMap fields) override;
+    QCoro::Task<Expected<QDateTime>> setDocuments(DocumentWrites documents) override;
     QCoro::Task<Expected<DocumentList>> listDocuments(QString collectionPath) override;
     QCoro::Task<Expected<DocumentList>> queryGreaterThan(QString collectionPath, QString field,
                                                          QDateTime after) override;

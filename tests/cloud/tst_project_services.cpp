@@ -40,6 +40,11 @@ public:
         calls.append(u"set " + path);
         return m_inner.setDocument(path, fields);
     }
+    QCoro::Task<Expected<QDateTime>> setDocuments(DocumentWrites documents) override
+    {
+        calls.append(u"set " + QString::number(documents.size()) + u" documents");
+        return m_inner.setDocuments(documents);
+    }
     QCoro::Task<Expected<QDateTime>> updateDocument(QString path, QVariantMap fields) override
     {
         calls.append(u"update " + path);

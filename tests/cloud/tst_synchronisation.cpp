@@ -91,6 +91,16 @@ public:
         }
         return m_inner.setDocument(path, fields);
     }
+    QCoro::Task<Expected<QDateTime>> setDocuments(DocumentWrites documents) override
+    {
+        for (const auto &document : std::as_const(documents)) {
+            for (const QString &end : refused) {
+                if (document.first.endsWith(end))
+                    return refuse();
+            }
+        }
+        return m_inner.setDocuments(documents);
+    }
     QCoro::Task<Expected<QDateTime>> updateDocument(QString path, QVariantMap fields) override
     {
         return m_inner.updateDocument(path, fields);

@@ -152,13 +152,13 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::updateDocument(QString 
     co_return co_await committing;
 }
 
-QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::commit(QString documentPath,
-                                                                QVariantMap fields, bool update)
+Expected<QJsonObject> FirestoreDocumentStore::writeOf(const QString &documentPath,
+                                                      const QVariantMap &fields, bool update) const
 {
-    using Answer = Expected<QDateTime>;
+    using Answer = Expected<QJsonObject>;
     const auto segments = checkedSegments(documentPath, true);
     if (!segments)
-        co_return Answer::failure(segments.error());
+        return Answer::failure(segments.error());
     QVariantMap values;
     QJsonArray transforms;
     for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
@@ -166,7 +166,7 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::commit(QString document
             transforms.append(QJsonObject {{u"fieldPath"_qs, quotedFieldPath(field.key())},
                                            {u"setToServerValue"_qs, u"REQUEST_TIME"_qs}});
         } else if (holdsMarker(field.value())) {
-            co_return Answer::failure(
+            return Answer::failure(
                 QStringLiteral("the server's time can be written only to a top-level field, "
                                "not inside \"%1\"")
                     .arg(field.key()));
@@ -176,7 +176,7 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::commit(QString document
     }
     const auto encoded = encodeFields(values, std::nullopt);
     if (!encoded)
-        co_return Answer::failure(encoded.error());
+        return Answer::failure(encoded.error());
 
     QJsonObject write {{u"update"_qs,
                         QJsonObject {{u"name"_qs, QString(documentsRoot() + u'/' + documentPath)},
@@ -191,24 +191,61 @@ QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::commit(QString document
         write.insert(u"updateMask"_qs, QJsonObject {{u"fieldPaths"_qs, paths}});
         write.insert(u"currentDocument"_qs, QJsonObject {{u"exists"_qs, true}});
     }
-    auto sending = send("POST", u":commit"_qs, {{u"writes"_qs, QJsonArray {write}}});
+    return write;
+}
+
+QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::commit(QString documentPath,
+                                                                QVariantMap fields, bool update)
+{
+    using Answer = Expected<QDateTime>;
+    const auto write = writeOf(documentPath, fields, update);
+    if (!write)
+        co_return Answer::failure(write.error());
+    auto committing = commitWrites(QJsonArray {*write}, documentPath, update);
+    co_return co_await committing;
+}
+
+QCoro::Task<Expected<QDateTime>> FirestoreDocumentStore::setDocuments(DocumentWrites documents)
+{
+    using Answer = Expected<QDateTime>;
+    if (documents.isEmpty() || documents.size() > maxBatchWrites)
+        co_return Answer::failure(
+            QStringLiteral("a batch holds 1 to %1 writes").arg(maxBatchWrites));
+    QJsonArray writes;
+    for (const auto &[documentPath, fields] : std::as_const(documents)) {
+        const auto write = writeOf(documentPath, fields, false);
+        if (!write)
+            co_return Answer::failure(write.error());
+        writes.append(*write);
+    }
+    auto committing = commitWrites(writes, documents.constFirst().first, false);
+    co_return co_await committing;
+}
+
+QCoro::Task<Expected<QDateTime>>
+FirestoreDocumentStore::commitWrites(QJsonArray writes, QString firstPath, bool update)
+{
+    using Answer = Expected<QDateTime>;
+    const bool transformed = writes.first().toObject().contains(u"updateTransforms");
+    // One commit is atomic: every write of it is stored, or none.
+    auto sending = send("POST", u":commit"_qs, {{u"writes"_qs, writes}});
     const Expected<RestAnswer> sent = co_await sending;
     if (!sent)
         co_return Answer::failure(sent.error());
     if (update && sent->status == 404)
-        co_return Answer::failure(u"no document to update at "_qs + documentPath);
+        co_return Answer::failure(u"no document to update at "_qs + firstPath);
     if (!sent->succeeded())
-        co_return Answer::failure(documentPath + u": " + sent->failure());
+        co_return Answer::failure(firstPath + u": " + sent->failure());
     const QJsonObject result = sent->object().value(u"writeResults").toArray().first().toObject();
     // The server time written into the fields, or the commit's own time without one.
-    const auto time = transforms.isEmpty() ? timeOf(result.value(u"updateTime"))
-                                           : timeOf(result.value(u"transformResults")
-                                                        .toArray()
-                                                        .first()
-                                                        .toObject()
-                                                        .value(u"timestampValue"));
+    const auto time = !transformed ? timeOf(result.value(u"updateTime"))
+                                   : timeOf(result.value(u"transformResults")
+                                                .toArray()
+                                                .first()
+                                                .toObject()
+                                                .value(u"timestampValue"));
     if (!time)
-        co_return Answer::failure(documentPath + u": the answer holds no time of the write");
+        co_return Answer::failure(firstPath + u": the answer holds no time of the write");
     laterOf(*time);
     co_return *time;
 }

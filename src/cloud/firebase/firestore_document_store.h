@@ -37,6 +37,7 @@ public:
     QCoro::Task<Expected<QDateTime>> setDocument(QString documentPath, QVariantMap fields) override;
     QCoro::Task<Expected<QDateTime>> updateDocument(QString documentPath,
                                                     QVariantMap fields) override;
+    QCoro::Task<Expected<QDateTime>> setDocuments(DocumentWrites documents) override;
     QCoro::Task<Expected<DocumentList>> listDocuments(QString collectionPath) override;
     QCoro::Task<Expected<DocumentList>> queryGreaterThan(QString collectionPath, QString field,
                                                          QDateTime after) override;
@@ -54,6 +55,10 @@ public:
 private:
     QCoro::Task<Expected<RestAnswer>> send(QByteArray verb, QString encodedPath, QJsonObject body);
     QCoro::Task<Expected<QDateTime>> commit(QString documentPath, QVariantMap fields, bool update);
+    Expected<QJsonObject> writeOf(const QString &documentPath, const QVariantMap &fields,
+                                  bool update) const;
+    QCoro::Task<Expected<QDateTime>> commitWrites(QJsonArray writes, QString firstPath,
+                                                  bool update);
     QCoro::Task<Expected<DocumentList>> runQuery(QString collectionPath,
                                                  QJsonObject structuredQuery);
     // "projects/{p}/databases/(default)/documents", the root of every document name.

@@ -24,6 +24,7 @@ namespace Tillbook {
     X(Bluetooth_not_supported)         \
     X(CANCEL)                          \
     X(CODE_BAR)                        \
+    X(CSV_files)                       \
     X(Cable)                           \
     X(CanAddProduct)                   \
     X(CanBuy)                          \
@@ -52,6 +53,11 @@ namespace Tillbook {
     X(Email)                           \
     X(EmailIsRequired)                 \
     X(Error)                           \
+    X(Export_failed)                   \
+    X(Export_products)                 \
+    X(Export_tickets)                  \
+    X(Exported_products)               \
+    X(Exported_tickets)                \
     X(FRANC)                           \
     X(FROM)                            \
     X(Failed_to_load_paired)           \
@@ -62,6 +68,28 @@ namespace Tillbook {
     X(FeedBackSave)                    \
     X(FeedBackWait)                    \
     X(Id)                              \
+    X(Import_already_saved)            \
+    X(Import_bad_active)               \
+    X(Import_bad_unit)                 \
+    X(Import_cancelled)                \
+    X(Import_empty_file)               \
+    X(Import_field_count)              \
+    X(Import_field_too_long)           \
+    X(Import_file_error)               \
+    X(Import_finished)                 \
+    X(Import_ignored_columns)          \
+    X(Import_missing_columns)          \
+    X(Import_new)                      \
+    X(Import_no_rows)                  \
+    X(Import_not_saved)                \
+    X(Import_products)                 \
+    X(Import_refused)                  \
+    X(Import_row)                      \
+    X(Import_same_id)                  \
+    X(Import_saved)                    \
+    X(Import_unclosed_quote)           \
+    X(Import_update)                   \
+    X(Import_verdict)                  \
     X(InvalidEmail)                    \
     X(InvalidEmailFormat)              \
     X(LIRA)                            \
@@ -239,4 +267,4 @@ struct EnumTraits<AppStrings>
 
 } // namespace Tillbook
 
-static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 214);
+static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 242);

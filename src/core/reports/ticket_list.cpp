@@ -1,9 +1,8 @@
 #include "ticket_list.h"
 
 #include "io/durable_file.h"
+#include "text/csv_text.h"
 #include "text/number_text.h"
-
-#include <csv.h>
 
 #include <cmath>
 
@@ -43,25 +42,6 @@ QString ticketTotalText(double totalPrice, const QString &currencyLabel)
 
 namespace {
 
-void appendField(QByteArray &row, const QString &field)
-{
-    const QByteArray text = field.toUtf8();
-    // Quoted, each quote doubled: at most twice the text and the two quotes.
-    QByteArray quoted(text.size() * 2 + 2, Qt::Uninitialized);
-    const size_t written
-        = csv_write(quoted.data(), size_t(quoted.size()), text.constData(), size_t(text.size()));
-    if (!row.isEmpty() && !row.endsWith("\r\n"))
-        row.append(',');
-    row.append(quoted.constData(), qsizetype(written));
-}
-
-void appendRow(QByteArray &csv, const QStringList &fields)
-{
-    for (const QString &field : fields)
-        appendField(csv, field);
-    csv.append("\r\n");
-}
-
 QString withOffset(const QDateTime &dateTime)
 {
     const QDateTime local = dateTime.toLocalTime();
@@ -73,21 +53,23 @@ QString withOffset(const QDateTime &dateTime)
 QByteArray ticketLinesCsv(const QList<Ticket> &tickets)
 {
     QByteArray csv;
-    appendRow(csv,
-              {QStringLiteral("ticket_id"), QStringLiteral("date_time"), QStringLiteral("cashier"),
-               QStringLiteral("type"), QStringLiteral("cancelled"), QStringLiteral("product_id"),
-               QStringLiteral("title"), QStringLiteral("unit"), QStringLiteral("quantity"),
-               QStringLiteral("unit_price"), QStringLiteral("line_total")});
+    appendCsvRow(csv,
+                 {QStringLiteral("ticket_id"), QStringLiteral("date_time"),
+                  QStringLiteral("cashier"), QStringLiteral("type"), QStringLiteral("cancelled"),
+                  QStringLiteral("product_id"), QStringLiteral("title"), QStringLiteral("unit"),
+                  QStringLiteral("quantity"), QStringLiteral("unit_price"),
+                  QStringLiteral("line_total")});
     for (const Ticket &ticket : tickets) {
         const QString when = withOffset(ticket.dateTime);
         const QString type = enumName(ticket.operationType);
         const QString cancelled
             = ticket.isDeleted ? QStringLiteral("true") : QStringLiteral("false");
         for (const TicketItem &item : ticket.items) {
-            appendRow(csv,
-                      {ticket.id, when, ticket.userId.value_or(QString()), type, cancelled,
-                       item.productId, item.title, item.unite, shortestDecimal(item.quantity),
-                       twoDecimals(item.unitPrice), twoDecimals(item.quantity * item.unitPrice)});
+            appendCsvRow(csv,
+                         {ticket.id, when, ticket.userId.value_or(QString()), type, cancelled,
+                          item.productId, item.title, item.unite, shortestDecimal(item.quantity),
+                          twoDecimals(item.unitPrice),
+                          twoDecimals(item.quantity * item.unitPrice)});
         }
     }
     return csv;

@@ -38,8 +38,8 @@ TicketPage::TicketPage(AppContext &till, QWidget *parent)
     , m_endPicker(new DatePicker(till.session, till.clock, this))
     , m_operation(new MenuSelectableText(till.translator, operations(), operations().first(), this))
     , m_search(new SimpleInput(till.translator.trans(AppStrings::Search), 1, this))
-    , m_export(
-          new SimpleButton(AppColors::buttonAddBlue(), QStringLiteral("Export"), 37, 14, 0, this))
+    , m_export(new SimpleButton(AppColors::buttonAddBlue(),
+                                till.translator.trans(AppStrings::Export_tickets), 37, 14, 0, this))
     , m_table(new TicketTable(till.translator, till.session, this))
     , m_filterRow(new QGridLayout)
 {
@@ -217,8 +217,8 @@ bool TicketPage::exportTo(const QString &filePath)
     QString error;
     const bool written = writeTicketLinesCsv(filePath, m_table->shownTickets(), &error);
     if (written)
-        m_till.notices.showNotice(
-            {QStringLiteral("Export"), filePath, 3000, AppColors::greenColor()});
+        m_till.notices.showNotice({m_till.translator.trans(AppStrings::Exported_tickets), filePath,
+                                   3000, AppColors::greenColor()});
     else
         m_till.notices.showNotice(
             {m_till.translator.trans(AppStrings::Error), error, 4000, AppColors::redColor()});
@@ -232,7 +232,8 @@ void TicketPage::chooseExportFile()
                              .arg(m_start.toString(QStringLiteral("yyyyMMdd")),
                                   m_end.toString(QStringLiteral("yyyyMMdd")));
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export"), folder + u'/' + name, QStringLiteral("CSV (*.csv)"));
+        this, m_till.translator.trans(AppStrings::Export_tickets), folder + u'/' + name,
+        m_till.translator.trans(AppStrings::CSV_files) + u" (*.csv)");
     if (!path.isEmpty())
         exportTo(path);
 }
