@@ -2,6 +2,7 @@
 
 #include "io/background.h"
 #include "prefs/app_preferences.h"
+#include "prefs/preferences_store.h"
 #include "receipt/receipt_builder.h"
 #include "session/session.h"
 
@@ -35,20 +36,42 @@ PrinterManagement::~PrinterManagement()
 void PrinterManagement::restorePrinterChoice(Session &session, const AppPreferences &preferences)
 {
     session.printerTechnology = preferences.getTechnologyPrinter();
-    const QString name = preferences.getCablePrinter();
-    if ((session.printerTechnology == cable || session.printerTechnology == network)
-        && !name.isEmpty()) {
-        session.cablePrinterName = name;
-        session.connected.setValue(true);
+    if (session.printerTechnology == cable) {
+        const QString name = preferences.getCablePrinter();
+        if (!name.isEmpty())
+            choose(session, cable, name, name);
+    } else if (session.printerTechnology == network) {
+        if (const auto printer = preferences.getNetworkPrinter())
+            choose(session, network, printer->address(), printer->name);
     }
+}
+
+void PrinterManagement::choose(Session &session, const QString &technology,
+                               const QString &destination, const QString &name)
+{
+    session.printerTechnology = technology;
+    session.cablePrinterName = destination;
+    session.printerName = name;
+    // Off, then on: listeners hear of a new choice even when one was already made.
+    session.connected.setValue(false);
+    session.connected.setValue(true);
 }
 
 void PrinterManagement::chooseCablePrinter(const QString &name, AppPreferences &preferences)
 {
-    m_session.connected.setValue(false);
-    m_session.connected.setValue(true);
-    m_session.cablePrinterName = name;
+    choose(m_session, cable, name, name);
+    PreferencesStore::Batch batch(preferences.store());
     preferences.putCablePrinter(name);
+    preferences.putTechnologyPrinter(cable);
+}
+
+void PrinterManagement::chooseNetworkPrinter(const NetworkPrinter &printer,
+                                             AppPreferences &preferences)
+{
+    choose(m_session, network, printer.address(), printer.name);
+    PreferencesStore::Batch batch(preferences.store());
+    preferences.putNetworkPrinter(printer.name);
+    preferences.putTechnologyPrinter(network);
 }
 
 bool PrinterManagement::allowsPrinting(const Ticket &ticket) const
@@ -106,6 +129,12 @@ QCoro::Task<Result> PrinterManagement::printTicketCable(Ticket ticket)
 
 QCoro::Task<Result> PrinterManagement::printTestCable()
 {
+    auto printing = printTestPage(m_session.cablePrinterName, &transportForChoice() == &m_network);
+    co_return co_await printing;
+}
+
+QCoro::Task<Result> PrinterManagement::printTestPage(QString destination, bool network)
+{
     if (!m_session.ticketPaperSetting.printingIsEnabled)
         co_return Result::error(QStringLiteral("Printing is off"));
     const auto signatureFile = signature();
@@ -114,9 +143,9 @@ QCoro::Task<Result> PrinterManagement::printTestCable()
     const auto bytes = buildTestPageBytes(*signatureFile);
     if (!bytes)
         co_return Result::error(bytes.error());
-    if (m_session.cablePrinterName.isEmpty())
+    if (destination.isEmpty())
         co_return Result::error(QStringLiteral("No printer is chosen"));
-    auto sending = sendRawToPrinter(m_session.cablePrinterName, *bytes);
+    auto sending = send(network ? m_network : m_spooler, destination, *bytes);
     co_return co_await sending;
 }
 
@@ -138,9 +167,16 @@ QCoro::Task<Result> PrinterManagement::printTestBluetooth()
 
 QCoro::Task<Result> PrinterManagement::sendRawToPrinter(QString printer, QByteArray bytes)
 {
-    PrinterTransport *transport = &transportForChoice();
+    auto sending = send(transportForChoice(), std::move(printer), std::move(bytes));
+    co_return co_await sending;
+}
+
+QCoro::Task<Result> PrinterManagement::send(PrinterTransport &transport, QString destination,
+                                            QByteArray bytes)
+{
+    PrinterTransport *target = &transport;
     auto sending = runInBackground(
-        m_printing, [transport, printer, bytes] { return transport->sendRaw(printer, bytes); });
+        m_printing, [target, destination, bytes] { return target->sendRaw(destination, bytes); });
     co_return co_await sending;
 }
 

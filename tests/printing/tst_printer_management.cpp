@@ -2,6 +2,7 @@
 #include "cups_transport.h"
 #include "memory_credential_store.h"
 #include "prefs/app_preferences.h"
+#include "prefs/preference_keys.h"
 #include "prefs/preferences_store.h"
 #include "printer_management.h"
 #include "receipt/receipt_builder.h"
@@ -63,6 +64,9 @@ private Q_SLOTS:
     void testPages();
     void restoreAndChoose_data();
     void restoreAndChoose();
+    void restoreNetworkChoice_data();
+    void restoreNetworkChoice();
+    void chooseNetworkPrinter();
     void realReceiptThroughCups();
 
 private:
@@ -194,8 +198,9 @@ void TestPrinterManagement::restoreAndChoose_data()
     QTest::newRow("cable without a name") << QStringLiteral("Cable") << QString() << false;
     QTest::newRow("receipt page chosen last")
         << QStringLiteral("Custom_Ticket") << QStringLiteral("POS-80") << false;
-    QTest::newRow("network printer")
-        << QStringLiteral("Tcp_Ip") << QStringLiteral("10.0.0.5") << true;
+    // Network printers are remembered under keys of their own.
+    QTest::newRow("network technology, installed printer name")
+        << QStringLiteral("Tcp_Ip") << QStringLiteral("10.0.0.5") << false;
 }
 
 void TestPrinterManagement::restoreAndChoose()
@@ -224,7 +229,90 @@ void TestPrinterManagement::restoreAndChoose()
     QVERIFY(session.connected.value());
     QCOMPARE(changes.size(), restored ? 2 : 1);
     QCOMPARE(session.cablePrinterName, QStringLiteral("Kitchen"));
+    QCOMPARE(session.printerName, QStringLiteral("Kitchen"));
     QCOMPARE(preferences.getCablePrinter(), QStringLiteral("Kitchen"));
+    // The choice holds at the next start whatever page the dialog showed before.
+    QCOMPARE(preferences.getTechnologyPrinter(), QStringLiteral("Cable"));
+}
+
+void TestPrinterManagement::restoreNetworkChoice_data()
+{
+    QTest::addColumn<QString>("technology");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("name");
+    const QStringList two {QStringLiteral(R"({"name":"Counter","host":"192.0.2.10","port":9100})"),
+                           QStringLiteral(R"({"name":"Kitchen","host":"fe80::1","port":9101})")};
+    QTest::newRow("chosen and listed")
+        << u"Tcp_Ip"_qs << two << u"Kitchen"_qs << u"[fe80::1]:9101"_qs << u"Kitchen"_qs;
+    QTest::newRow("chosen, since removed")
+        << u"Tcp_Ip"_qs << two.mid(0, 1) << u"Kitchen"_qs << QString() << QString();
+    QTest::newRow("the receipt page shown last")
+        << u"Custom_Ticket"_qs << two << u"Counter"_qs << QString() << QString();
+    QTest::newRow("nothing chosen") << u"Tcp_Ip"_qs << two << QString() << QString() << QString();
+    const QStringList broken {QStringLiteral(R"({"name":"Counter","host":"","port":9100})"),
+                              QStringLiteral(R"({"name":"Counter","host":"a","port":70000})"),
+                              QStringLiteral("not JSON"),
+                              QStringLiteral(R"({"name":"Counter","host":"b","port":9100})")};
+    QTest::newRow("entries that are no printer are left out")
+        << u"Tcp_Ip"_qs << broken << u"Counter"_qs << u"b:9100"_qs << u"Counter"_qs;
+}
+
+void TestPrinterManagement::restoreNetworkChoice()
+{
+    QFETCH(QString, technology);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, chosen);
+    QFETCH(QString, destination);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    PreferencesStore store(dir.filePath(QStringLiteral("prefs.json")));
+    MemoryCredentialStore credentials;
+    Session session;
+    AppPreferences preferences(store, credentials, session);
+    store.setStringList(PreferenceKeys::printerNetworkList, stored);
+    preferences.putTechnologyPrinter(technology);
+    if (!chosen.isEmpty())
+        preferences.putNetworkPrinter(chosen);
+
+    PrinterManagement::restorePrinterChoice(session, preferences);
+    QCOMPARE(session.connected.value(), !destination.isEmpty());
+    QCOMPARE(session.cablePrinterName, destination);
+    QCOMPARE(session.printerName, name);
+}
+
+void TestPrinterManagement::chooseNetworkPrinter()
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.filePath(QStringLiteral("prefs.json")));
+    MemoryCredentialStore credentials;
+    AppPreferences preferences(store, credentials, *m_session);
+    const QList<NetworkPrinter> printers {{u"Counter"_qs, u"192.0.2.10"_qs, 9100},
+                                          {u"Bar"_qs, u"printer.shop"_qs, 9200}};
+    QVERIFY(preferences.putNetworkPrinters(printers));
+    QCOMPARE(preferences.getNetworkPrinters(), printers);
+
+    m_session->connected.setValue(true);
+    QSignalSpy changes(&m_session->connected, &NotifierSignals::changed);
+    m_printers->chooseNetworkPrinter(printers.at(1), preferences);
+    QCOMPARE(changes.size(), 2); // it was on already: off, then on
+    QCOMPARE(m_session->printerName, u"Bar"_qs);
+    QCOMPARE(m_session->cablePrinterName, u"printer.shop:9200"_qs);
+    QCOMPARE(preferences.getTechnologyPrinter(), u"Tcp_Ip"_qs);
+    QCOMPARE(preferences.getNetworkPrinter(), std::optional(printers.at(1)));
+
+    // Receipts now go to the network printer's address, not to the installed printer.
+    QVERIFY(QCoro::waitFor(m_printers->printTicket(ticketOf(3))).isSuccess());
+    QCOMPARE(m_network.sent.size(), 1);
+    QCOMPARE(m_network.sent.first().first, u"printer.shop:9200"_qs);
+    QVERIFY(m_spooler.sent.isEmpty());
+
+    // Back to an installed printer: the spooler again.
+    m_printers->chooseCablePrinter(u"POS-80"_qs, preferences);
+    QVERIFY(QCoro::waitFor(m_printers->printTicket(ticketOf(3))).isSuccess());
+    QCOMPARE(m_spooler.sent.size(), 1);
+    QCOMPARE(m_network.sent.size(), 1);
 }
 
 void TestPrinterManagement::realReceiptThroughCups()

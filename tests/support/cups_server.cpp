@@ -136,6 +136,37 @@ bool CupsServer::start(const QString &printer, QString *error)
                  error);
 }
 
+bool CupsServer::addQueue(const QString &printer, QString *error)
+{
+    const QString device = m_dir->filePath(printer + QStringLiteral(".bin"));
+    if (!writeText(device, QString())) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(device);
+        return false;
+    }
+    // cupsd's backend runs as another user.
+    QFile::setPermissions(device,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                              | QFileDevice::WriteOther);
+    return admin(QStringLiteral("/usr/sbin/lpadmin"),
+                 {QStringLiteral("-p"), printer, QStringLiteral("-E"), QStringLiteral("-v"),
+                  QStringLiteral("file://") + device, QStringLiteral("-P"),
+                  m_dir->filePath(QStringLiteral("receipt.ppd"))},
+                 error);
+}
+
+QByteArray CupsServer::printedAt(const QString &printer) const
+{
+    QFile file(m_dir->filePath(printer + QStringLiteral(".bin")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool CupsServer::removeQueue(const QString &printer, QString *error)
+{
+    return admin(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), printer}, error);
+}
+
 bool CupsServer::admin(const QString &program, const QStringList &arguments, QString *error)
 {
     QProcess command;

@@ -24,6 +24,11 @@ public:
     QString socketPath() const;
     // What the queue's device received so far.
     QByteArray printed() const;
+    // Another pass-through queue, writing to a device file of its own, and what that device
+    // received so far; removing a queue takes it out of the listing.
+    bool addQueue(const QString &printer, QString *error = nullptr);
+    QByteArray printedAt(const QString &printer) const;
+    bool removeQueue(const QString &printer, QString *error = nullptr);
     // Runs a CUPS admin command (cupsdisable, cupsenable, lpadmin...) against this server.
     bool admin(const QString &program, const QStringList &arguments, QString *error = nullptr);
 

@@ -49,6 +49,7 @@ namespace Tillbook {
     X(Download_User_Filed)             \
     X(DuplicatePartner)                \
     X(Duplicate_Barcode)               \
+    X(Duplicate_printer)               \
     X(EURO)                            \
     X(Email)                           \
     X(EmailIsRequired)                 \
@@ -67,6 +68,7 @@ namespace Tillbook {
     X(FeedBackHint)                    \
     X(FeedBackSave)                    \
     X(FeedBackWait)                    \
+    X(Host)                            \
     X(Id)                              \
     X(Import_already_saved)            \
     X(Import_bad_active)               \
@@ -92,6 +94,7 @@ namespace Tillbook {
     X(Import_verdict)                  \
     X(InvalidEmail)                    \
     X(InvalidEmailFormat)              \
+    X(Invalid_printer_address)         \
     X(LIRA)                            \
     X(Logo)                            \
     X(Logout)                          \
@@ -106,8 +109,10 @@ namespace Tillbook {
     X(NO_PRODUCT_FOUND)                \
     X(Name)                            \
     X(New_Cashier)                     \
+    X(No_network_printer)              \
     X(No_paired_printers)              \
     X(Not_Active)                      \
+    X(Open_cash_drawer)                \
     X(Other_data)                      \
     X(PESO)                            \
     X(POUND)                           \
@@ -117,12 +122,14 @@ namespace Tillbook {
     X(Permissions_Try_again)           \
     X(Picture_not_readable)            \
     X(Picture_too_large)               \
+    X(Port)                            \
     X(Price_Condition)                 \
     X(Print)                           \
     X(Print_summary)                   \
     X(Printer_Connected)               \
     X(Printer_connected_Successfully)  \
     X(Printer_connection_failed)       \
+    X(Printer_unreachable)             \
     X(Printing_Status)                 \
     X(Product)                         \
     X(Product_required)                \
@@ -135,6 +142,7 @@ namespace Tillbook {
     X(RUPEE)                           \
     X(Receipt_image_not_fit)           \
     X(Receipt_not_printed)             \
+    X(Receipt_preview)                 \
     X(SALE)                            \
     X(SCAN_PRODUCT)                    \
     X(SELECT_PRODUCT)                  \
@@ -160,6 +168,7 @@ namespace Tillbook {
     X(T_Ticket)                        \
     X(Tcp_Ip)                          \
     X(Tcp_soon)                        \
+    X(Test_page_printed)               \
     X(Thank_you)                       \
     X(Ticket)                          \
     X(Timeout)                         \
@@ -267,4 +276,4 @@ struct EnumTraits<AppStrings>
 
 } // namespace Tillbook
 
-static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 242);
+static_assert(Tillbook::enumCount<Tillbook::AppStrings>() == 251);

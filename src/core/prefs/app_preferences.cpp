@@ -81,6 +81,56 @@ bool AppPreferences::putBluetoothPrinter(const PairedPrinter &printer)
     return batch.commit();
 }
 
+QString NetworkPrinter::address() const
+{
+    const QString shownHost = host.contains(QLatin1Char(':')) ? u'[' + host + u']' : host;
+    return shownHost + u':' + QString::number(port);
+}
+
+QList<NetworkPrinter> AppPreferences::getNetworkPrinters() const
+{
+    QList<NetworkPrinter> printers;
+    for (const QString &text :
+         m_store.getStringList(PreferenceKeys::printerNetworkList).value_or(QStringList())) {
+        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+        const int port = object.value(QStringLiteral("port")).toInt(-1);
+        NetworkPrinter printer {object.value(QStringLiteral("name")).toString(),
+                                object.value(QStringLiteral("host")).toString(), quint16(port)};
+        if (!printer.name.isEmpty() && !printer.host.isEmpty() && port > 0 && port <= 65535)
+            printers.append(printer);
+    }
+    return printers;
+}
+
+bool AppPreferences::putNetworkPrinters(const QList<NetworkPrinter> &printers)
+{
+    QStringList texts;
+    for (const NetworkPrinter &printer : printers) {
+        const QJsonObject object {{QStringLiteral("name"), printer.name},
+                                  {QStringLiteral("host"), printer.host},
+                                  {QStringLiteral("port"), int(printer.port)}};
+        texts.append(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    }
+    return m_store.setStringList(PreferenceKeys::printerNetworkList, texts);
+}
+
+std::optional<NetworkPrinter> AppPreferences::getNetworkPrinter() const
+{
+    const auto name = m_store.getString(PreferenceKeys::printerNetworkName);
+    if (!name)
+        return std::nullopt;
+    for (const NetworkPrinter &printer : getNetworkPrinters()) {
+        if (printer.name == *name)
+            return printer;
+    }
+    return std::nullopt;
+}
+
+bool AppPreferences::putNetworkPrinter(const QString &name)
+{
+    return m_store.setString(PreferenceKeys::printerNetworkName, name);
+}
+
 QCoro::Task<LoginData> AppPreferences::getLoginData()
 {
     LoginData data;

@@ -22,6 +22,21 @@ struct PairedPrinter
     QString address;
 };
 
+// A receipt printer on the network, reached on its raw port.
+struct NetworkPrinter
+{
+    static constexpr quint16 defaultPort = 9100;
+
+    QString name;
+    QString host;
+    quint16 port = defaultPort;
+
+    // "host:port", with an IPv6 host in brackets: what the network transport connects to.
+    QString address() const;
+
+    bool operator==(const NetworkPrinter &) const = default;
+};
+
 // What the login form remembers.
 struct LoginData
 {
@@ -63,6 +78,14 @@ public:
     // The first paired printer whose address is the remembered one, if any.
     std::optional<PairedPrinter> getBluetoothPrinter(const QList<PairedPrinter> &paired) const;
     bool putBluetoothPrinter(const PairedPrinter &printer);
+
+    // The network printers in the order they were added; an entry that is not a printer
+    // (no name, no host, a port outside 1..65535) is left out.
+    QList<NetworkPrinter> getNetworkPrinters() const;
+    bool putNetworkPrinters(const QList<NetworkPrinter> &printers);
+    // The chosen network printer, when one is chosen and still listed.
+    std::optional<NetworkPrinter> getNetworkPrinter() const;
+    bool putNetworkPrinter(const QString &name);
 
     QCoro::Task<LoginData> getLoginData();
     QCoro::Task<LoginSaveResult> saveLoginData(QString email, QString password, bool remember);

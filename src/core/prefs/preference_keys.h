@@ -12,6 +12,9 @@ inline const QString printerTechnologyName = QStringLiteral("printer_technology_
 inline const QString printerCableName = QStringLiteral("printer_cable_name");
 inline const QString printerBluetoothAddress = QStringLiteral("printer_bluetooth_address");
 inline const QString printerBluetoothName = QStringLiteral("printer_bluetooth_name");
+// The network printers the user added (one JSON object each) and the name of the chosen one.
+inline const QString printerNetworkList = QStringLiteral("printer_network_list");
+inline const QString printerNetworkName = QStringLiteral("printer_network_name");
 inline const QString username = QStringLiteral("username");
 // Kept in the credential store, never in the preferences file.
 inline const QString password = QStringLiteral("password");

@@ -269,4 +269,9 @@ QByteArray EscPosGenerator::cut()
     return bytes;
 }
 
+QByteArray EscPosGenerator::openCashDrawer()
+{
+    return QByteArray("\x1b\x70\x00\x19\xfa", 5);
+}
+
 } // namespace Tillbook

@@ -78,6 +78,8 @@ public:
     Expected<QByteArray> image(const QImage &image);
     // Five line feeds, then a full cut.
     QByteArray cut();
+    // ESC p 0 25 250: a pulse on drawer pin 2 (50 ms on, 500 ms off) opens the cash drawer.
+    static QByteArray openCashDrawer();
 
     // Latin-1 bytes of a text after the typographic replacements (curly apostrophe and acute
     // accent to "'", "»" to a double quote, no-break space to a space, bullet to "."), or the

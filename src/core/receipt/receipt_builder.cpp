@@ -222,6 +222,9 @@ Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSet
     if (!receipt.addImage(signatureImageFile, QStringLiteral("signature")))
         return receipt.failure();
     receipt.bytes += generator.cut();
+    // Money changes hands on a sale only; a purchase receipt leaves the drawer shut.
+    if (setting.openCashDrawer && ticket.operationType == OperationType::sell)
+        receipt.bytes += EscPosGenerator::openCashDrawer();
     return receipt.bytes;
 }
 

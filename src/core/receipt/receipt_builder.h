@@ -34,7 +34,8 @@ Expected<QImage> decodeReceiptImage(const QByteArray &imageFile, const QString &
 Expected<QByteArray> loadSignatureImageFile(const QString &path = signatureAssetPath());
 
 // The complete ESC/POS byte stream of one ticket's receipt, laid out for the setting's paper,
-// ending with `signatureImageFile` and a cut. Depends on nothing but its arguments (and the
+// ending with `signatureImageFile` and a cut (and, on a sale with the cash drawer switched on,
+// the drawer's pulse). Depends on nothing but its arguments (and the
 // local time zone for the date). Any failure (an image that does not decode, an extra line the
 // printer's character table cannot hold) fails the whole build: never a partial receipt.
 Expected<QByteArray> buildTicketBytes(const Ticket &ticket, const TicketPaperSetting &setting,

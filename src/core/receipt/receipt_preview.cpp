@@ -154,6 +154,10 @@ private:
         case 'd':
             feed(value);
             return;
+        case 'p': // the cash drawer's pulse (pin, on and off times): nothing reaches the paper
+            if (parameters(start, 2))
+                m_offset += 2;
+            return;
         default:
             unknown(start);
             return;

@@ -17,7 +17,7 @@ namespace Tillbook {
 // preview shows the bytes as they are or not at all. Text bytes are Latin-1 characters drawn in
 // fixed cells (font A: 1/32 or 1/48 of the width, 24 dots high; font B: 1/42 or 1/64, 17 dots
 // high); text goes where ESC $ puts it and wraps at the right edge as a printer does. Needs a
-// QGuiApplication for its font.
+// QGuiApplication for its font. ESC p, the cash drawer's pulse, is taken too and draws nothing.
 Expected<QImage> renderReceipt(const QByteArray &bytes, TicketSize paper);
 
 } // namespace Tillbook

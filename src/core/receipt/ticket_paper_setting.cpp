@@ -35,6 +35,7 @@ const QString thankImageIsActive = QStringLiteral("thankImageIsActive");
 const QString thankImageBytes = QStringLiteral("thankImageBytes");
 const QString thankImageExtension = QStringLiteral("thankImageExtension");
 const QString otherData = QStringLiteral("otherData");
+const QString openCashDrawer = QStringLiteral("openCashDrawer");
 const QString key = QStringLiteral("key");
 const QString value = QStringLiteral("value");
 } // namespace Key
@@ -141,7 +142,7 @@ QVariantMap TicketPaperSetting::toMap() const
     QVariantList items;
     for (const OtherDataItem &item : otherData)
         items.append(item.toMap());
-    return {
+    QVariantMap map {
         {Key::ticketSize, enumName(ticketSize)},
         {Key::printingIsEnabled, printingIsEnabled},
         {Key::priceConditionIsActive, priceConditionIsActive},
@@ -157,6 +158,9 @@ QVariantMap TicketPaperSetting::toMap() const
         {Key::thankImageExtension, nullable(thankImageExtension)},
         {Key::otherData, items},
     };
+    if (openCashDrawer)
+        map.insert(Key::openCashDrawer, true);
+    return map;
 }
 
 QString TicketPaperSetting::toJson() const
@@ -170,7 +174,7 @@ QString TicketPaperSetting::toJson() const
     // JSON has no NaN or infinity; such a price is written as null, which reads back as 0.
     const QString priceText
         = std::isfinite(price) ? shortestDecimal(price) : QStringLiteral("null");
-    const QList<std::pair<QString, QString>> fields = {
+    QList<std::pair<QString, QString>> fields = {
         {Key::ticketSize, jsonString(enumName(ticketSize))},
         {Key::printingIsEnabled, jsonBool(printingIsEnabled)},
         {Key::priceConditionIsActive, jsonBool(priceConditionIsActive)},
@@ -186,6 +190,8 @@ QString TicketPaperSetting::toJson() const
         {Key::thankImageExtension, jsonStringOrNull(thankImageExtension)},
         {Key::otherData, QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']')},
     };
+    if (openCashDrawer)
+        fields.append({Key::openCashDrawer, jsonBool(true)});
     QStringList members;
     for (const auto &[key, value] : fields)
         members.append(jsonString(key) + QLatin1Char(':') + value);
@@ -215,6 +221,7 @@ Expected<TicketPaperSetting> TicketPaperSetting::fromMap(const QVariantMap &map)
     setting.thankImageIsActive = reader.boolOr(Key::thankImageIsActive, false);
     setting.thankImageBytes = readImageBytes(reader, Key::thankImageBytes);
     setting.thankImageExtension = reader.optionalText(Key::thankImageExtension);
+    setting.openCashDrawer = reader.boolOr(Key::openCashDrawer, false);
     if (!reader.ok())
         return Expected<TicketPaperSetting>::failure(reader.error());
 

@@ -67,6 +67,9 @@ struct TicketPaperSetting
     std::optional<QByteArray> thankImageBytes;
     std::optional<QString> thankImageExtension;
     QList<OtherDataItem> otherData;
+    // Sale receipts end with the pulse that opens the cash drawer wired to the printer. Kept
+    // under a key of its own, written only when on, so older readers never meet it.
+    bool openCashDrawer = false;
 
     // The three fields of one image slot, for code that works on "a slot".
     struct ImageSlot
@@ -83,8 +86,8 @@ struct TicketPaperSetting
     // condition wants the total strictly above the threshold).
     bool printsTicketOfTotal(double totalPrice) const;
 
-    // Fourteen entries; the images as standard Base64 or null. A QVariantMap keeps its keys
-    // sorted: toJson is the one that keeps the field order.
+    // Fourteen entries (fifteen with the cash drawer on); the images as standard Base64 or null. A
+    // QVariantMap keeps its keys sorted: toJson is the one that keeps the field order.
     QVariantMap toMap() const;
     // Compact JSON text of the map, keys in field order, "price" always with a fraction part.
     QString toJson() const;

@@ -49,10 +49,13 @@ public:
 
     // Tickets wait in the upload queue: the user panel shows it.
     Notifier<bool> isNewTicketAvailable {false};
-    // A printer is chosen (or connected) and its name: an installed printer's name, or a
-    // network printer's address when the technology is "Tcp_Ip".
+    // A printer is chosen (or connected) and where receipts go: an installed printer's name, or
+    // a network printer's address when the technology is "Tcp_Ip".
     Notifier<bool> connected {false};
     QString cablePrinterName;
+    // The chosen printer as people know it: the installed printer's name, or the name given to
+    // the network printer. The user panel shows it.
+    QString printerName;
     QString printerTechnology = QStringLiteral("Custom_Ticket");
 
     // How receipts are printed: loaded at start-up, changed only by the printer settings dialog.

@@ -87,9 +87,8 @@ void UserPanel::refresh()
                           connected ? AppColors::blueColor() : AppColors::redColor()));
     m_printer->setText(
         m_small ? QString()
-                : (connected ? session.cablePrinterName : t.trans(AppStrings::Select_printer)));
-    m_printer->setToolTip(connected ? session.cablePrinterName
-                                    : t.trans(AppStrings::Select_printer));
+                : (connected ? session.printerName : t.trans(AppStrings::Select_printer)));
+    m_printer->setToolTip(connected ? session.printerName : t.trans(AppStrings::Select_printer));
     Theme::setStyleRole(m_printer, "panelState", connected ? u"printerOn"_qs : u"printerOff"_qs);
 
     const bool dark = session.isDark.value();

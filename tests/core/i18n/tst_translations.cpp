@@ -80,7 +80,7 @@ void TestTranslations::tablesHoldEveryKey()
     const QJsonObject table = readTable(code);
     QVERIFY2(!table.isEmpty(), "the table is missing or not a JSON object");
     const QStringList keys = enumNames<AppStrings>();
-    QCOMPARE(keys.size(), 242);
+    QCOMPARE(keys.size(), 251);
     for (const QString &key : keys) {
         const QJsonValue text = table.value(key);
         QVERIFY2(text.isString() && !text.toString().trimmed().isEmpty(),

@@ -14,6 +14,7 @@ using namespace Tillbook::ReceiptTest;
 Q_DECLARE_METATYPE(Tillbook::TicketPaperSetting)
 Q_DECLARE_METATYPE(Tillbook::TicketImageType)
 Q_DECLARE_METATYPE(Tillbook::OtherDataItem)
+Q_DECLARE_METATYPE(Tillbook::OperationType)
 
 namespace {
 
@@ -135,6 +136,8 @@ private Q_SLOTS:
     void summaryReceipt_data();
     void summaryReceipt();
     void goldenReceipt();
+    void cashDrawerPulse_data();
+    void cashDrawerPulse();
 };
 
 void TestReceiptBuilder::ticketWithoutLines()
@@ -678,6 +681,34 @@ void TestReceiptBuilder::goldenReceipt()
         QFAIL(qPrintable(QStringLiteral("Receipt bytes differ from %1; this run's bytes are in %2")
                              .arg(fixturePath(), actualPath)));
     }
+}
+
+void TestReceiptBuilder::cashDrawerPulse_data()
+{
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<OperationType>("operation");
+    QTest::addColumn<bool>("pulse");
+    QTest::newRow("sale, drawer on") << true << OperationType::sell << true;
+    QTest::newRow("purchase, drawer on") << true << OperationType::buy << false;
+    QTest::newRow("sale, drawer off") << false << OperationType::sell << false;
+    QTest::newRow("purchase, drawer off") << false << OperationType::buy << false;
+}
+
+void TestReceiptBuilder::cashDrawerPulse()
+{
+    QFETCH(bool, drawer);
+    QFETCH(OperationType, operation);
+    QFETCH(bool, pulse);
+    Ticket ticket = ticketWith({ticketItem(QStringLiteral("Milk"), 2, 3.5)}, 7);
+    ticket.operationType = operation;
+    const QByteArray plain = build(ticket, paper(TicketSize::mm80));
+    TicketPaperSetting setting = paper(TicketSize::mm80);
+    setting.openCashDrawer = drawer;
+    const QByteArray bytes = build(ticket, setting);
+    QVERIFY(!plain.isEmpty());
+    // ESC p 0 25 250 after the cut; everything before it is the receipt as without the drawer.
+    const QByteArray expected = pulse ? plain + hex("1b 70 00 19 fa") : plain;
+    QVERIFY2(bytes == expected, qPrintable(dumpOnFailure(bytes.right(16))));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptBuilder)

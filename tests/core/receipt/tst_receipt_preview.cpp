@@ -54,6 +54,7 @@ private Q_SLOTS:
     void boldIsDarker();
     void refusesWhatItDoesNotKnow_data();
     void refusesWhatItDoesNotKnow();
+    void cashDrawerPulseDrawsNothing();
 };
 
 void TestReceiptPreview::builtReceipt_data()
@@ -132,6 +133,8 @@ void TestReceiptPreview::refusesWhatItDoesNotKnow_data()
     QTest::newRow("other FS command") << QByteArray::fromHex("1c 26") << unknown;
     QTest::newRow("position without its bytes") << QByteArray::fromHex("1b 24 01") << cutShort;
     QTest::newRow("lone ESC") << QByteArray::fromHex("41 0a 1b") << cutShort;
+    QTest::newRow("drawer pulse without its times")
+        << QByteArray::fromHex("1b 70 00 19") << cutShort;
     QTest::newRow("raster data short")
         << QByteArray::fromHex("1d 76 30 00 01 00 02 00 ff") << cutShort;
     QTest::newRow("image inside a text line")
@@ -145,6 +148,16 @@ void TestReceiptPreview::refusesWhatItDoesNotKnow()
     const Expected<QImage> image = renderReceipt(bytes, TicketSize::mm58);
     QVERIFY(!image.ok());
     QVERIFY2(image.error().contains(messagePart), qPrintable(image.error()));
+}
+
+void TestReceiptPreview::cashDrawerPulseDrawsNothing()
+{
+    const QByteArray bytes = receipt(1, TicketSize::mm58);
+    const QImage plain = render(bytes, TicketSize::mm58);
+    const QImage withPulse
+        = render(bytes + QByteArray::fromHex("1b 70 00 19 fa"), TicketSize::mm58);
+    QVERIFY(!plain.isNull());
+    QCOMPARE(withPulse, plain);
 }
 
 QTEST_MAIN(TestReceiptPreview)

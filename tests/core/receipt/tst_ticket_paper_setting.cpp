@@ -55,6 +55,8 @@ private Q_SLOTS:
     void refusesWhatWasNeverWritten();
     void jsonText();
     void roundTrip();
+    void cashDrawerKeyOnlyWhenOn_data();
+    void cashDrawerKeyOnlyWhenOn();
     void saveSetsProgramWideValueFirst();
     void printsTicketOfTotal_data();
     void printsTicketOfTotal();
@@ -127,6 +129,10 @@ void TestTicketPaperSetting::reading_data()
         R"({"printingIsEnabled":false,"thankImageIsActive":true})")
                            << flags;
 
+    TicketPaperSetting drawer = defaults;
+    drawer.openCashDrawer = true;
+    QTest::newRow("cash drawer on") << QStringLiteral(R"({"openCashDrawer":true})") << drawer;
+
     TicketPaperSetting images = defaults;
     images.logoImageBytes = QByteArray("ab");
     images.storeNameImageBytes = QByteArray();
@@ -175,6 +181,8 @@ void TestTicketPaperSetting::refusesWhatWasNeverWritten_data()
         << QStringLiteral("otherData");
     QTest::newRow("flag as text") << QStringLiteral(R"({"printingIsEnabled":"yes"})")
                                   << QStringLiteral("printingIsEnabled");
+    QTest::newRow("drawer flag as text")
+        << QStringLiteral(R"({"openCashDrawer":"yes"})") << QStringLiteral("openCashDrawer");
     QTest::newRow("image not Base64")
         << QStringLiteral(R"({"thankImageBytes":"***"})") << QStringLiteral("thankImageBytes");
     QTest::newRow("image not a text")
@@ -241,6 +249,34 @@ void TestTicketPaperSetting::roundTrip()
     const Expected<TicketPaperSetting> fromMap = TicketPaperSetting::fromMap(setting.toMap());
     QVERIFY2(fromMap.ok(), qPrintable(fromMap.error()));
     QCOMPARE(*fromMap, setting);
+}
+
+void TestTicketPaperSetting::cashDrawerKeyOnlyWhenOn_data()
+{
+    QTest::addColumn<bool>("drawer");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void TestTicketPaperSetting::cashDrawerKeyOnlyWhenOn()
+{
+    // Switched off, the stored text is what it was before the drawer existed.
+    QFETCH(bool, drawer);
+    TicketPaperSetting setting = fullSetting();
+    setting.openCashDrawer = drawer;
+    TicketPaperSetting without = setting;
+    without.openCashDrawer = false;
+    const QString json = setting.toJson();
+    QString expected = without.toJson();
+    if (drawer)
+        expected.insert(expected.size() - 1, QStringLiteral(R"(,"openCashDrawer":true)"));
+    QCOMPARE(json, expected);
+    QCOMPARE(setting.toMap().size(), drawer ? 15 : 14);
+    QCOMPARE(setting.toMap().value(QStringLiteral("openCashDrawer")).toBool(), drawer);
+    const Expected<TicketPaperSetting> read = TicketPaperSetting::fromJson(json);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(*read, setting);
+    QCOMPARE(*TicketPaperSetting::fromMap(setting.toMap()), setting);
 }
 
 void TestTicketPaperSetting::saveSetsProgramWideValueFirst()
