@@ -193,6 +193,8 @@ Expected<QList<Entry>> make(const BackupSources &sources, const QString &archive
                             const QDateTime &time, const QString &programVersion)
 {
     using Made = Expected<QList<Entry>>;
+    if (!QFileInfo(sources.dataFolder).isDir())
+        return Made::failure(u"no till data in " + sources.dataFolder);
     const QString folder = QFileInfo(archivePath).absolutePath();
     if (!QDir().mkpath(folder))
         return Made::failure(u"cannot make the folder " + folder);
@@ -368,8 +370,9 @@ bool matchesManifest(const QString &folder, const QHash<QString, Entry> &entries
     if (!bytes)
         return false;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    const QJsonArray listed = document.object().value(u"entries").toArray();
-    if (!document.isObject() || listed.isEmpty()) {
+    const QJsonValue listedValue = document.object().value(u"entries");
+    const QJsonArray listed = listedValue.toArray();
+    if (!document.isObject() || !listedValue.isArray()) {
         *error = manifestName + u": unreadable";
         return false;
     }
