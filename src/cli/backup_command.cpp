@@ -48,16 +48,9 @@ struct TillOptions
     }
 };
 
-// The folder the preferences name for backups, or the one beside the data.
 QString backupFolder(const BackupSources &sources)
 {
-    if (QFileInfo::exists(sources.preferencesFile)) {
-        const PreferencesStore preferences(sources.preferencesFile);
-        const auto folder = preferences.getString(Backup::folderPreference);
-        if (folder && !folder->isEmpty())
-            return *folder;
-    }
-    return Backup::defaultFolder(sources);
+    return Backup::chosenFolder(sources, PreferencesStore(sources.preferencesFile));
 }
 
 std::optional<int> expectNoArgument(const QCommandLineParser &parser, const QString &command,

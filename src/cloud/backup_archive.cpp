@@ -4,6 +4,7 @@
 
 #include "io/durable_file.h"
 #include "io/file_lock.h"
+#include "prefs/preferences_store.h"
 #include "store/box_file.h"
 #include "store/box_frames.h"
 #include "store/crc32.h"
@@ -182,6 +183,12 @@ bool writeEntries(ArchiveWriter &writer, const BackupSources &sources, qint64 ti
 QString defaultFolder(const BackupSources &sources)
 {
     return QDir(sources.dataFolder).filePath(QStringLiteral("backups"));
+}
+
+QString chosenFolder(const BackupSources &sources, const PreferencesStore &preferences)
+{
+    const QString chosen = preferences.getString(folderPreference).value_or(QString());
+    return chosen.isEmpty() ? defaultFolder(sources) : chosen;
 }
 
 QString archiveName(const QDateTime &time)

@@ -8,6 +8,8 @@
 
 namespace Tillbook {
 
+class PreferencesStore;
+
 // Where the till keeps what a backup holds. The keyring is not among them: its secrets never
 // leave it.
 struct BackupSources
@@ -29,6 +31,8 @@ inline const QString folderPreference = QStringLiteral("BACKUP_FOLDER");
 constexpr int keptDailyBackups = 14;
 
 QString defaultFolder(const BackupSources &sources);
+// The folder the preferences name for backups, or the default one.
+QString chosenFolder(const BackupSources &sources, const PreferencesStore &preferences);
 // "tillbook-backup-<UTC yyyyMMdd-HHmmss>.tar": names sort by time.
 QString archiveName(const QDateTime &time);
 
