@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <archive.h>
@@ -53,7 +52,10 @@ public:
     bool open(const QString &path, QString *error)
     {
         m_archive = archive_write_new();
+        // Large blocks: far fewer writes for the same bytes; the last one is not padded.
         if (archive_write_set_format_pax_restricted(m_archive) != ARCHIVE_OK
+            || archive_write_set_bytes_per_block(m_archive, 1 << 20) != ARCHIVE_OK
+            || archive_write_set_bytes_in_last_block(m_archive, 1) != ARCHIVE_OK
             || archive_write_open_filename(m_archive, QFile::encodeName(path).constData())
                 != ARCHIVE_OK) {
             *error = path + u": " + archiveError(m_archive);
@@ -143,11 +145,7 @@ bool writeEntries(ArchiveWriter &writer, const BackupSources &sources, qint64 ti
 {
     const QDir data(sources.dataFolder);
     if (QFileInfo::exists(data.filePath(databaseName))) {
-        QTemporaryDir work;
-        const QString copy = work.filePath(databaseName);
-        if (!work.isValid() || !copyDatabaseOnline(data.filePath(databaseName), copy, error))
-            return false;
-        const auto bytes = readFile(copy, error);
+        const auto bytes = copyDatabaseOnline(data.filePath(databaseName), error);
         if (!bytes || !writer.add(dataPrefix + databaseName, *bytes, time, error))
             return false;
     }
