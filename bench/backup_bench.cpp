@@ -28,11 +28,15 @@ struct ShopData
                            directory.filePath(QStringLiteral("data/boxes")),
                            directory.filePath(QStringLiteral("data/preferences.json"))};
     qint64 bytes = 0;
+    qsizetype tickets = 0;
+    qsizetype products = 0;
 
     ShopData()
     {
         const QList<Product> products = makeProducts(productCount());
         const QList<Ticket> tickets = TicketFactory(products).take(ticketCount());
+        this->tickets = tickets.size();
+        this->products = products.size();
         QDir().mkpath(sources.boxesFolder);
         BoxStore store(sources.boxesFolder);
         fillTicketBox(store, shopTicketBox(), tickets);
@@ -76,6 +80,8 @@ void makeBackup(benchmark::State &state)
         }
     }
     state.counters["data_MiB"] = double(data.bytes) / mebibyte;
+    state.counters["tickets"] = double(data.tickets);
+    state.counters["products"] = double(data.products);
 }
 
 // `command` copies the folder $1 to $2, run through sh.
