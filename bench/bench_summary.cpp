@@ -278,12 +278,13 @@ int main(int argc, char **argv)
     const double backup = time("Backup/archive");
     const double copy = time("Backup/cp_peer");
     table.row(QStringLiteral("17"),
-              QStringLiteral("backup: %1 tickets, %2 products, %3 MiB")
+              QStringLiteral("backup: %1 tickets, %2 products")
                   .arg(number(counter("Backup/archive", "tickets"), 0),
-                       number(counter("Backup/archive", "products"), 0),
-                       number(counter("Backup/archive", "data_MiB"), 1)),
+                       number(counter("Backup/archive", "products"), 0)),
               timeText("Backup/archive", 1.0, 0, "ms"));
-    table.row(QStringLiteral("17"), QStringLiteral("cp -r of the same folder; then synced"),
+    table.row(QStringLiteral("17"),
+              QStringLiteral("cp -r of the same %1 MiB; then synced")
+                  .arg(number(counter("Backup/archive", "data_MiB"), 1)),
               timeText("Backup/cp_peer", 1.0, 0, "ms") + QStringLiteral("; ")
                   + timeText("Backup/cp_sync_peer", 1.0, 0, "ms"));
     table.row(QStringLiteral("17"), QStringLiteral("backup time / cp time; / synced cp time"),
