@@ -4,7 +4,6 @@
 
 #include "io/durable_file.h"
 #include "io/file_lock.h"
-#include "prefs/preferences_store.h"
 #include "store/box_file.h"
 #include "store/box_frames.h"
 #include "store/crc32.h"
@@ -183,10 +182,9 @@ QString defaultFolder(const BackupSources &sources)
     return QDir(sources.dataFolder).filePath(QStringLiteral("backups"));
 }
 
-QString chosenFolder(const BackupSources &sources, const PreferencesStore &preferences)
+QString chosenFolder(const BackupSources &sources, const QString &preferred)
 {
-    const QString chosen = preferences.getString(folderPreference).value_or(QString());
-    return chosen.isEmpty() ? defaultFolder(sources) : chosen;
+    return preferred.isEmpty() ? defaultFolder(sources) : preferred;
 }
 
 QString archiveName(const QDateTime &time)

@@ -8,8 +8,6 @@
 
 namespace Tillbook {
 
-class PreferencesStore;
-
 // Where the till keeps what a backup holds. The keyring is not among them: its secrets never
 // leave it.
 struct BackupSources
@@ -31,8 +29,8 @@ inline const QString folderPreference = QStringLiteral("BACKUP_FOLDER");
 constexpr int keptDailyBackups = 14;
 
 QString defaultFolder(const BackupSources &sources);
-// The folder the preferences name for backups, or the default one.
-QString chosenFolder(const BackupSources &sources, const PreferencesStore &preferences);
+// The folder the preference `folderPreference` holds, or the default one when it is empty.
+QString chosenFolder(const BackupSources &sources, const QString &preferred);
 // "tillbook-backup-<UTC yyyyMMdd-HHmmss>.tar": names sort by time.
 QString archiveName(const QDateTime &time);
 
