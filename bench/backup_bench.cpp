@@ -1,6 +1,7 @@
 // A backup of a shop's data (100,000 tickets and 5,000 products in their boxes, the same
-// tickets in the embedded database) next to `cp -r` of the same folder in the same run. The
-// backup also copies the database through SQLite, checksums every entry and syncs its archive.
+// tickets in the embedded database) next to `cp -r` of the same folder in the same run, with
+// and without syncing the copy. The backup also copies the database through SQLite, checksums
+// every entry and syncs its archive.
 #include "bench_environment.h"
 #include "shop_data.h"
 #include "sqlite_tickets.h"
@@ -27,11 +28,15 @@ struct ShopData
                            directory.filePath(QStringLiteral("data/boxes")),
                            directory.filePath(QStringLiteral("data/preferences.json"))};
     qint64 bytes = 0;
+    qsizetype tickets = 0;
+    qsizetype products = 0;
 
     ShopData()
     {
         const QList<Product> products = makeProducts(productCount());
         const QList<Ticket> tickets = TicketFactory(products).take(ticketCount());
+        this->tickets = tickets.size();
+        this->products = products.size();
         QDir().mkpath(sources.boxesFolder);
         BoxStore store(sources.boxesFolder);
         fillTicketBox(store, shopTicketBox(), tickets);
@@ -75,24 +80,40 @@ void makeBackup(benchmark::State &state)
         }
     }
     state.counters["data_MiB"] = double(data.bytes) / mebibyte;
+    state.counters["tickets"] = double(data.tickets);
+    state.counters["products"] = double(data.products);
 }
 
-void copyWithCp(benchmark::State &state)
+// `command` copies the folder $1 to $2, run through sh.
+void copyWith(benchmark::State &state, const QString &command)
 {
     const ShopData &data = sharedFixture<ShopData>();
     const QString copy = data.target(QStringLiteral("copy"));
     for (auto _ : state) {
-        const int status = QProcess::execute(QStringLiteral("cp"),
-                                             {QStringLiteral("-r"), data.sources.dataFolder, copy});
+        const int status = QProcess::execute(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), command, QStringLiteral("sh"), data.sources.dataFolder, copy});
         state.PauseTiming();
         QDir(copy).removeRecursively();
         state.ResumeTiming();
         if (status != 0) {
-            state.SkipWithError("cp failed");
+            state.SkipWithError("the copy failed");
             break;
         }
     }
     state.counters["data_MiB"] = double(data.bytes) / mebibyte;
+}
+
+void copyWithCp(benchmark::State &state)
+{
+    copyWith(state, QStringLiteral("cp -r \"$1\" \"$2\""));
+}
+
+// The same copy made durable, as the backup's archive is: what the disk itself costs.
+void copyWithCpAndSync(benchmark::State &state)
+{
+    copyWith(state,
+             QStringLiteral("cp -r \"$1\" \"$2\" && find \"$2\" -type f -exec sync --data {} +"));
 }
 
 } // namespace
@@ -106,6 +127,12 @@ BENCHMARK(makeBackup)
     ->Repetitions(3);
 BENCHMARK(copyWithCp)
     ->Name("Backup/cp_peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3);
+BENCHMARK(copyWithCpAndSync)
+    ->Name("Backup/cp_sync_peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0)

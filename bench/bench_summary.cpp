@@ -274,5 +274,22 @@ int main(int argc, char **argv)
                   timeText(name, 1.0, 1, "ms"), QStringLiteral("<= 100 ms"),
                   met(change, change <= 100.0));
     }
+
+    const double backup = time("Backup/archive");
+    const double copy = time("Backup/cp_peer");
+    table.row(QStringLiteral("17"),
+              QStringLiteral("backup: %1 tickets, %2 products")
+                  .arg(number(counter("Backup/archive", "tickets"), 0),
+                       number(counter("Backup/archive", "products"), 0)),
+              timeText("Backup/archive", 1.0, 0, "ms"));
+    table.row(QStringLiteral("17"),
+              QStringLiteral("cp -r of the same %1 MiB; then synced")
+                  .arg(number(counter("Backup/archive", "data_MiB"), 1)),
+              timeText("Backup/cp_peer", 1.0, 0, "ms") + QStringLiteral("; ")
+                  + timeText("Backup/cp_sync_peer", 1.0, 0, "ms"));
+    table.row(QStringLiteral("17"), QStringLiteral("backup time / cp time; / synced cp time"),
+              number(backup / copy, 2) + QStringLiteral("x; ")
+                  + number(backup / time("Backup/cp_sync_peer"), 2) + QStringLiteral("x"),
+              QStringLiteral("<= 2x cp"), met(backup / copy, backup <= 2.0 * copy));
     return 0;
 }

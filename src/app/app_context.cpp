@@ -180,8 +180,8 @@ AppContext::~AppContext() = default;
 void AppContext::backUpDaily()
 {
     const BackupSources sources {paths.dataFolder, paths.boxesFolder, paths.preferencesFile};
-    const QString chosen = preferencesStore.getString(Backup::folderPreference).value_or(QString());
-    const QString folder = chosen.isEmpty() ? Backup::defaultFolder(sources) : chosen;
+    const QString folder = Backup::chosenFolder(
+        sources, preferencesStore.getString(Backup::folderPreference).value_or(QString()));
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.currentMSecsSinceEpoch(), Qt::UTC);
     const QString version = QCoreApplication::applicationVersion();
     // Reading every file of the till takes a while: not on the interface thread. Boxes are

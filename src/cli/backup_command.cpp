@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 namespace Tillbook::Cli {
@@ -48,16 +50,15 @@ struct TillOptions
     }
 };
 
-// The folder the preferences name for backups, or the one beside the data.
+// The folder the preferences name for backups, or the default one. The file is only read:
+// a tool making a backup must not move a damaged preferences file aside as the till does.
 QString backupFolder(const BackupSources &sources)
 {
-    if (QFileInfo::exists(sources.preferencesFile)) {
-        const PreferencesStore preferences(sources.preferencesFile);
-        const auto folder = preferences.getString(Backup::folderPreference);
-        if (folder && !folder->isEmpty())
-            return *folder;
-    }
-    return Backup::defaultFolder(sources);
+    QFile file(sources.preferencesFile);
+    const QJsonObject preferences = file.open(QIODevice::ReadOnly)
+        ? QJsonDocument::fromJson(file.readAll()).object()
+        : QJsonObject();
+    return Backup::chosenFolder(sources, preferences.value(Backup::folderPreference).toString());
 }
 
 std::optional<int> expectNoArgument(const QCommandLineParser &parser, const QString &command,

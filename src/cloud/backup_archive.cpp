@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <archive.h>
@@ -52,7 +51,10 @@ public:
     bool open(const QString &path, QString *error)
     {
         m_archive = archive_write_new();
+        // Large blocks: far fewer writes for the same bytes; the last one is not padded.
         if (archive_write_set_format_pax_restricted(m_archive) != ARCHIVE_OK
+            || archive_write_set_bytes_per_block(m_archive, 1 << 20) != ARCHIVE_OK
+            || archive_write_set_bytes_in_last_block(m_archive, 1) != ARCHIVE_OK
             || archive_write_open_filename(m_archive, QFile::encodeName(path).constData())
                 != ARCHIVE_OK) {
             *error = path + u": " + archiveError(m_archive);
@@ -142,11 +144,7 @@ bool writeEntries(ArchiveWriter &writer, const BackupSources &sources, qint64 ti
 {
     const QDir data(sources.dataFolder);
     if (QFileInfo::exists(data.filePath(databaseName))) {
-        QTemporaryDir work;
-        const QString copy = work.filePath(databaseName);
-        if (!work.isValid() || !copyDatabaseOnline(data.filePath(databaseName), copy, error))
-            return false;
-        const auto bytes = readFile(copy, error);
+        const auto bytes = copyDatabaseOnline(data.filePath(databaseName), error);
         if (!bytes || !writer.add(dataPrefix + databaseName, *bytes, time, error))
             return false;
     }
@@ -184,6 +182,11 @@ QString defaultFolder(const BackupSources &sources)
     return QDir(sources.dataFolder).filePath(QStringLiteral("backups"));
 }
 
+QString chosenFolder(const BackupSources &sources, const QString &preferred)
+{
+    return preferred.isEmpty() ? defaultFolder(sources) : preferred;
+}
+
 QString archiveName(const QDateTime &time)
 {
     return namePrefix + time.toUTC().toString(stampFormat) + nameSuffix;
@@ -193,6 +196,8 @@ Expected<QList<Entry>> make(const BackupSources &sources, const QString &archive
                             const QDateTime &time, const QString &programVersion)
 {
     using Made = Expected<QList<Entry>>;
+    if (!QFileInfo(sources.dataFolder).isDir())
+        return Made::failure(u"no till data in " + sources.dataFolder);
     const QString folder = QFileInfo(archivePath).absolutePath();
     if (!QDir().mkpath(folder))
         return Made::failure(u"cannot make the folder " + folder);
@@ -368,8 +373,9 @@ bool matchesManifest(const QString &folder, const QHash<QString, Entry> &entries
     if (!bytes)
         return false;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    const QJsonArray listed = document.object().value(u"entries").toArray();
-    if (!document.isObject() || listed.isEmpty()) {
+    const QJsonValue listedValue = document.object().value(u"entries");
+    const QJsonArray listed = listedValue.toArray();
+    if (!document.isObject() || !listedValue.isArray()) {
         *error = manifestName + u": unreadable";
         return false;
     }

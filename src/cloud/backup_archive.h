@@ -29,6 +29,8 @@ inline const QString folderPreference = QStringLiteral("BACKUP_FOLDER");
 constexpr int keptDailyBackups = 14;
 
 QString defaultFolder(const BackupSources &sources);
+// The folder the preference `folderPreference` holds, or the default one when it is empty.
+QString chosenFolder(const BackupSources &sources, const QString &preferred);
 // "tillbook-backup-<UTC yyyyMMdd-HHmmss>.tar": names sort by time.
 QString archiveName(const QDateTime &time);
 

@@ -32,18 +32,19 @@ Connection openConnection(const QString &path, int flags, QString *error)
 
 } // namespace
 
-bool copyDatabaseOnline(const QString &fromPath, const QString &toPath, QString *error)
+std::optional<QByteArray> copyDatabaseOnline(const QString &fromPath, QString *error)
 {
     const Connection from = openConnection(fromPath, SQLITE_OPEN_READONLY, error);
     if (!from)
-        return false;
-    const Connection to = openConnection(toPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+        return std::nullopt;
+    const Connection to = openConnection(QStringLiteral(":memory:"),
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!to)
-        return false;
+        return std::nullopt;
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup) {
         *error = QString::fromUtf8(sqlite3_errmsg(to.get()));
-        return false;
+        return std::nullopt;
     }
     int code = SQLITE_OK;
     // All pages in one step: the source stays read-locked for the copy, so no writer can make
@@ -57,9 +58,17 @@ bool copyDatabaseOnline(const QString &fromPath, const QString &toPath, QString 
     sqlite3_backup_finish(backup);
     if (code != SQLITE_DONE) {
         *error = fromPath + u": " + QString::fromUtf8(sqlite3_errstr(code));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    sqlite3_int64 size = 0;
+    unsigned char *bytes = sqlite3_serialize(to.get(), "main", &size, 0);
+    if (!bytes) {
+        *error = fromPath + u": out of memory";
+        return std::nullopt;
+    }
+    QByteArray copy(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    sqlite3_free(bytes);
+    return copy;
 }
 
 bool databaseIsIntact(const QString &path, QString *error)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace Tillbook {
 
-// Copies a database that may be in use into a new file through SQLite's online backup, so
-// the copy is one consistent state even while the till writes (a plain file copy could catch
-// a page half-written or miss what still sits in the write-ahead log).
-bool copyDatabaseOnline(const QString &fromPath, const QString &toPath, QString *error);
+// The bytes of a database file holding what the database at `fromPath` holds, even while the
+// till writes to it: copied through SQLite's online backup into memory, so the copy is one
+// consistent state (a plain file copy could catch a page half-written or miss what still sits
+// in the write-ahead log).
+std::optional<QByteArray> copyDatabaseOnline(const QString &fromPath, QString *error);
 
 // Runs `PRAGMA integrity_check` on a database file opened read-only; the problem SQLite
 // found goes to `error`.

@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "backup_archive.h"
 #include "cloud_path.h"
 #include "embedded_backend.h"
 #include "login_and_logout.h"
@@ -222,6 +223,34 @@ private Q_SLOTS:
             QVERIFY(!till.session.ticketPaperSetting.logoImageBytes);
         }
         till.notices.setTarget(nullptr);
+    }
+
+    void backsUpOnceADay_data()
+    {
+        QTest::addColumn<bool>("folderChosen");
+        QTest::addColumn<int>("daysBetween");
+        QTest::addColumn<int>("backups");
+        QTest::newRow("twice the same day") << false << 0 << 1;
+        QTest::newRow("on the next day") << false << 1 << 2;
+        QTest::newRow("into the chosen folder") << true << 1 << 2;
+    }
+
+    void backsUpOnceADay()
+    {
+        QFETCH(bool, folderChosen);
+        QFETCH(int, daysBetween);
+        QFETCH(int, backups);
+        const AppContext::Paths &paths = m_context->paths;
+        const BackupSources sources {paths.dataFolder, paths.boxesFolder, paths.preferencesFile};
+        const QString folder = folderChosen ? m_folder->filePath(QStringLiteral("usb"))
+                                            : Backup::defaultFolder(sources);
+        if (folderChosen)
+            QVERIFY(m_context->preferencesStore.setString(Backup::folderPreference, folder));
+        m_context->backUpDaily();
+        m_clock.advance(qint64(daysBetween) * 24 * 3600 * 1000);
+        m_context->backUpDaily();
+        m_context.reset(); // waits for the backups
+        QCOMPARE(Backup::list(folder).size(), backups);
     }
 
 private:

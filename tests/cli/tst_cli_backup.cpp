@@ -9,7 +9,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void damagedArchiveIsRefused_data();
     void damagedArchiveIsRefused();
     void restoreIsRefusedWhileABoxIsOpen();
+    void backupGoesToTheChosenFolder_data();
+    void backupGoesToTheChosenFolder();
     void dailyBackups_data();
     void dailyBackups();
 };
@@ -334,6 +337,38 @@ void TestCliBackup::restoreIsRefusedWhileABoxIsOpen()
     QVERIFY2(restore.err.contains(ticketBox.toUtf8()), restore.err.constData());
     QCOMPARE(till.state(), before);
     QCoro::waitFor(store.closeBox(ticketBox));
+}
+
+void TestCliBackup::backupGoesToTheChosenFolder_data()
+{
+    QTest::addColumn<QString>("preferredFolder"); // relative to the till's root; empty for none
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::newRow("beside the data") << QString() << QStringLiteral("data/backups");
+    QTest::newRow("chosen in the preferences") << QStringLiteral("usb") << QStringLiteral("usb");
+}
+
+void TestCliBackup::backupGoesToTheChosenFolder()
+{
+    QFETCH(QString, preferredFolder);
+    QFETCH(QString, expectedFolder);
+    Till till;
+    QVERIFY(till.fill(QStringLiteral("T-"), 2));
+    if (!preferredFolder.isEmpty()) {
+        const QJsonObject preferences {{Backup::folderPreference, till.path(preferredFolder)}};
+        QVERIFY(writeFile(till.sources.preferencesFile, QJsonDocument(preferences).toJson()));
+    }
+    const CliRun backup = runCli(QStringList {QStringLiteral("backup")} + till.options());
+    QVERIFY2(backup.exitCode == 0, backup.err.constData());
+    const QString made = QString::fromUtf8(backup.out).trimmed();
+    QCOMPARE(QFileInfo(made).absolutePath(), till.path(expectedFolder));
+
+    const CliRun list
+        = runCli(QStringList {QStringLiteral("backup"), QStringLiteral("list")} + till.options());
+    QCOMPARE(list.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(list.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.constFirst().section(u'\t', 1),
+             QStringLiteral("%1\t%2").arg(QFileInfo(made).size()).arg(made));
 }
 
 void TestCliBackup::dailyBackups_data()
