@@ -186,12 +186,26 @@ void AppContext::backUpDaily()
     const QString version = QCoreApplication::applicationVersion();
     // Reading every file of the till takes a while: not on the interface thread. Boxes are
     // only read, so selling goes on meanwhile.
-    m_backups.start([sources, folder, now, version] {
+    // A backup that could not be made is told: the owner counts on it when a disk dies.
+    const auto tell
+        = [replies = &m_backupReplies, relay = &notices, t = &translator](QString error) {
+              QMetaObject::invokeMethod(
+                  replies,
+                  [relay, t, error] {
+                      relay->showNotice({t->trans(AppStrings::Error),
+                                         u"The daily backup failed: " + error, 8000,
+                                         AppColors::redColor()});
+                  },
+                  Qt::QueuedConnection);
+          };
+    m_backups.start([sources, folder, now, version, tell] {
         const auto made = Backup::makeDaily(sources, folder, now, version);
-        if (!made)
+        if (!made) {
             qWarning("Tillbook: the daily backup failed: %s", qUtf8Printable(made.error()));
-        else if (!made->isEmpty())
+            tell(made.error());
+        } else if (!made->isEmpty()) {
             qInfo("Tillbook: backup made: %s", qUtf8Printable(*made));
+        }
     });
 }
 

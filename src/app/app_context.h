@@ -119,6 +119,8 @@ public:
     PictureLoader pictureLoader;
 
 private:
+    // Where a backup's failure is handed back to the window's thread; it outlives the backups.
+    QObject m_backupReplies;
     // One backup at a time, so a second call sees the first one's archive; waited for when
     // the till closes.
     QThreadPool m_backups;

@@ -253,6 +253,19 @@ private Q_SLOTS:
         QCOMPARE(Backup::list(folder).size(), backups);
     }
 
+    void failedBackupIsTold()
+    {
+        // The chosen folder cannot be made: a file stands where its parent should be.
+        QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(m_context->preferencesStore.setString(Backup::folderPreference,
+                                                      blocker.fileName() + u"/backups"));
+        m_context->backUpDaily();
+        QTRY_VERIFY(lastNotice().startsWith(u"The daily backup failed: "));
+        QCOMPARE(m_notices.shown.last().title, m_context->translator.trans(AppStrings::Error));
+    }
+
 private:
     void setReachable(bool reachable) { m_context->cloud->embedded()->setReachable(reachable); }
     QString lastNotice() const
