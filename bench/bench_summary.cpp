@@ -291,5 +291,21 @@ int main(int argc, char **argv)
               number(backup / copy, 2) + QStringLiteral("x; ")
                   + number(backup / time("Backup/cp_sync_peer"), 2) + QStringLiteral("x"),
               QStringLiteral("<= 2x cp"), met(backup / copy, backup <= 2.0 * copy));
+
+    const double sale = time("SaleTable/sale_to_disk");
+    const double saleFloor = time("SaleTable/write_fdatasync_floor");
+    table.row(QStringLiteral("7"), QStringLiteral("Sale pressed to the ticket on disk / floor"),
+              timeText("SaleTable/sale_to_disk", 1.0, 2, "ms") + QStringLiteral(" / ")
+                  + timeText("SaleTable/write_fdatasync_floor", 1.0, 2, "ms"),
+              QStringLiteral("<= 2x"), met(sale / saleFloor, sale <= 2.0 * saleFloor));
+
+    const double startup = time("Startup/login_page_drawn");
+    const double emptyProgram = time("Startup/empty_widgets_program");
+    table.row(QStringLiteral("8"),
+              QStringLiteral("process start to login page drawn / empty Qt Widgets program"),
+              timeText("Startup/login_page_drawn", 1.0, 1, "ms") + QStringLiteral(" / ")
+                  + timeText("Startup/empty_widgets_program", 1.0, 1, "ms"),
+              QStringLiteral("<= 2x"),
+              met(startup / emptyProgram, startup <= 2.0 * emptyProgram));
     return 0;
 }

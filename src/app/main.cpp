@@ -3,14 +3,44 @@
 #include "screens/till_window.h"
 #include "session/clock.h"
 
+#include "screens/login_page.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <cstdio>
 
 using namespace Tillbook;
+
+namespace {
+
+// For the start-up benchmark (TILLBOOK_QUIT_WHEN_DRAWN set): ends the program once the login
+// form has been painted, so that the process's whole life is the time to its first page.
+class QuitWhenLoginDrawn : public QObject
+{
+public:
+    explicit QuitWhenLoginDrawn(const TillWindow &window)
+        : m_window(window)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_window.loginPage()
+            && m_window.loginPage()->view() == LoginPage::Form
+            && m_window.loginPage()->isAncestorOf(qobject_cast<QWidget *>(watched)))
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const TillWindow &m_window;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -44,5 +74,8 @@ int main(int argc, char *argv[])
     TillWindow window(till, QApplication::applicationVersion());
     window.resize(1024, 700);
     window.show();
+    QuitWhenLoginDrawn quitWhenDrawn(window);
+    if (qEnvironmentVariableIsSet("TILLBOOK_QUIT_WHEN_DRAWN"))
+        application.installEventFilter(&quitWhenDrawn);
     return application.exec();
 }
