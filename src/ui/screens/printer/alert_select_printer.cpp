@@ -8,8 +8,11 @@
 #include "kit/menu_selectable_text.h"
 #include "network_printer_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +42,40 @@ void paintCog(QPainter &painter, const QColor &color)
     painter.drawEllipse(QPointF(0, 0), 6.6, 6.6);
     painter.drawEllipse(QPointF(0, 0), 2.6, 2.6);
 }
+
+// Closes the dialog on Escape and on a press in the window that opened it, as a popup would; a
+// popup itself closes as soon as the picture picker's file dialog opens over it.
+class OutsidePressCloser : public QObject
+{
+public:
+    OutsidePressCloser(QDialog *dialog, QWidget *window)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::KeyPress && widget && widget->window() == m_dialog
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            m_dialog->close();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress && widget && m_window
+            && widget->window() == m_window) {
+            m_dialog->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog *m_dialog;
+    QPointer<QWidget> m_window;
+};
 
 } // namespace
 
@@ -109,8 +146,11 @@ void AlertSelectPrinter::showPage(const QString &name)
 AlertSelectPrinter *selectPrinterDialog(QWidget *context, AppContext &till)
 {
     auto *dialog = new AlertSelectPrinter(till, context);
-    dialogWrapper(dialog, Dismissal::Dismissible);
-    dialog->open();
+    dialogWrapper(dialog, Dismissal::AnswerRequired);
+    dialog->setModal(false);
+    if (context)
+        new OutsidePressCloser(dialog, context->window());
+    dialog->show();
     return dialog;
 }
 
