@@ -112,7 +112,7 @@ CustomTicketPage::CustomTicketPage(AppContext &till, bool sideBySide, QWidget *p
     m_preview->setObjectName(QStringLiteral("receiptPreview"));
     m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_preview->setWordWrap(true);
-    m_preview->setMinimumWidth(previewWidth);
+    m_preview->setMinimumWidth(previewWidth + 12); // the paper and its padding
     // The paper stays white in both themes, as it comes out of the printer.
     m_preview->setStyleSheet(QStringLiteral("background: white; color: #930D1E; padding: 6px"));
     auto *previewCard = card(m_preview, till.translator.trans(AppStrings::Receipt_preview));
