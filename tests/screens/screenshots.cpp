@@ -64,8 +64,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -703,7 +703,10 @@ void shootPrinterDialog(TillWindow &window, AppContext &till, Shooter &shoot)
     file.close();
     ImageCard *logo = dialog->customTicketPage()->imageCard(0);
     logo->imageBox()->click();
-    logo->picker()->takeFile(wrongSize);
+    if (QFileDialog *files = logo->picker()->fileDialog()) {
+        files->selectFile(wrongSize);
+        static_cast<QDialog *>(files)->accept(); // as its Open button does
+    }
     const auto refusal = [] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *dialog = dynamic_cast<ErrorCatched *>(widget); dialog && dialog->isVisible())
