@@ -2,6 +2,7 @@
 // `tillbook-screenshots DIR` writes DIR/<look>/<screen>.png for the looks dark, light and
 // arabic. The till runs for real on a private embedded backend in a temporary folder.
 #include "app_context.h"
+#include "cups_server.h"
 #include "embedded_backend.h"
 #include "i18n/app_localizations.h"
 #include "images/picture_source.h"
@@ -12,6 +13,8 @@
 #include "kit/screenshot.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
+#include "kit/switch_button.h"
+#include "kit/theme.h"
 #include "kit/toast.h"
 #include "memory_credential_store.h"
 #include "open_dialog.h"
@@ -30,6 +33,13 @@
 #include "screens/home_dialogs.h"
 #include "screens/home_page.h"
 #include "screens/login_page.h"
+#include "screens/printer/alert_select_printer.h"
+#include "screens/printer/cable_printer_page.h"
+#include "screens/printer/custom_ticket_page.h"
+#include "screens/printer/image_card.h"
+#include "screens/printer/network_printer_page.h"
+#include "screens/printer/other_data_widget.h"
+#include "screens/printer/printer_list.h"
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
 #include "screens/selling/keypad.h"
@@ -45,6 +55,7 @@
 #include <QCalendarWidget>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
@@ -52,8 +63,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -655,6 +669,120 @@ void shootCashiers(TillWindow &window, AppContext &till, Shooter &shoot)
     waitUntil([&] { return !home->isSmallScreen(); }, 2000);
 }
 
+// A logo for the receipt settings, drawn at the size its slot takes.
+QByteArray drawnLogo(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QRect(QPoint(0, 0), size).adjusted(90, 30, -90, -70));
+    painter.setFont(Theme::font(28, QFont::Bold));
+    painter.drawText(QRect(0, size.height() - 60, size.width(), 50), Qt::AlignCenter,
+                     u"CORNER SHOP"_qs);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The printer dialog: installed printers of a private print server with one chosen, none
+// found, Bluetooth, network printers, the receipt settings with their preview, printing off
+// and a picture of the wrong size.
+void shootPrinterDialog(TillWindow &window, AppContext &till, Shooter &shoot)
+{
+    CupsServer cups;
+    QString error;
+    if (!cups.start(u"Counter_80mm"_qs, &error) || !cups.addQueue(u"Kitchen"_qs, &error))
+        return shoot.fail(qPrintable(u"print server: "_qs + error));
+    window.resize(1280, 760);
+    HomePage *home = window.homePage();
+    UserPanel *panel = home->userPanelOf(0);
+    home->selectEntry(u"Dashboard"_qs);
+    till.printers->chooseCablePrinter(u"Counter_80mm"_qs, till.preferences);
+    till.preferences.putNetworkPrinters(
+        {{u"Front desk"_qs, u"192.168.1.50"_qs, 9100}, {u"Bar"_qs, u"printer-bar.local"_qs, 9101}});
+    till.preferences.putNetworkPrinter(u"Front desk"_qs);
+    const TicketPaperSetting before = till.session.ticketPaperSetting;
+    TicketPaperSetting &setting = till.session.ticketPaperSetting;
+    setting.priceConditionIsActive = true;
+    setting.price = 5;
+    setting.otherData = {{u"Tel"_qs, u"0522 48 19 07"_qs}};
+    setting.logoImageIsActive = true;
+    setting.logoImageBytes = drawnLogo(requiredImageSize(TicketImageType::logo));
+    setting.logoImageExtension = u"image/png"_qs;
+
+    panel->printerButton()->click();
+    auto *dialog = openDialog<AlertSelectPrinter>();
+    if (!dialog)
+        return shoot.fail("printer dialog");
+    PrinterList *installed = dialog->cablePage()->list();
+    if (!waitUntil([&] { return installed->entries().size() == 2; }))
+        shoot.fail("installed printers");
+    shoot(&window, u"printer-installed"_qs);
+    chooseOn(dialog->technologyMenu(), u"Bluetooth"_qs);
+    shoot(&window, u"printer-bluetooth"_qs);
+    chooseOn(dialog->technologyMenu(), u"Tcp_Ip"_qs);
+    shoot(&window, u"printer-network"_qs);
+    dialog->settingsButton()->click();
+    QTest::qWait(100);
+    shoot(&window, u"printer-receipt-settings"_qs);
+    dialog->customTicketPage()->settingsArea()->verticalScrollBar()->setValue(10000);
+    shoot(&window, u"printer-receipt-settings-end"_qs);
+
+    QTemporaryDir pictures;
+    const QString wrongSize = pictures.filePath(u"logo.png"_qs);
+    QFile file(wrongSize);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(drawnLogo(QSize(300, 199)));
+    file.close();
+    ImageCard *logo = dialog->customTicketPage()->imageCard(0);
+    logo->imageBox()->click();
+    if (QFileDialog *files = logo->picker()->fileDialog()) {
+        files->selectFile(wrongSize);
+        static_cast<QDialog *>(files)->accept(); // as its Open button does
+    }
+    const auto refusal = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = dynamic_cast<ErrorCatched *>(widget); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return static_cast<ErrorCatched *>(nullptr);
+    };
+    if (!waitUntil([&] { return refusal() != nullptr; }))
+        return shoot.fail("image size error");
+    shoot(&window, u"printer-image-size-error"_qs);
+    refusal()->close();
+    dialog->customTicketPage()->printingSwitch()->click();
+    shoot(&window, u"printer-printing-off"_qs);
+    dialog->customTicketPage()->printingSwitch()->click();
+    dialog->close();
+
+    cups.removeQueue(u"Kitchen"_qs);
+    cups.removeQueue(u"Counter_80mm"_qs);
+    panel->printerButton()->click();
+    dialog = openDialog<AlertSelectPrinter>();
+    if (!dialog)
+        return shoot.fail("printer dialog");
+    QTest::qWait(300);
+    shoot(&window, u"printer-none-found"_qs);
+    dialog->close();
+    window.resize(560, 700);
+    waitUntil([&] { return home->isSmallScreen(); }, 2000);
+    home->userPanelOf(0)->printerButton()->click();
+    if ((dialog = openDialog<AlertSelectPrinter>())) {
+        dialog->settingsButton()->click();
+        shoot(&window, u"printer-receipt-settings-small"_qs);
+        dialog->close();
+    }
+    window.resize(1280, 760);
+    waitUntil([&] { return !home->isSmallScreen(); }, 2000);
+    TicketPaperSettingPrefs::save(before, till.preferencesStore, till.session.ticketPaperSetting);
+}
+
 void shootLook(const Look &look, const QString &root, bool *failed)
 {
     Shooter shoot(root + u'/' + look.name);
@@ -735,6 +863,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shootSellingPages(window, *till, shoot);
     shootDashboard(window, *till, shoot);
     shootCashiers(window, *till, shoot);
+    shootPrinterDialog(window, *till, shoot);
 
     auto *sync = showAsyncDialog(home, *till, {}, false);
     waitUntil([&] { return sync->status() == SyncStatus::success; });

@@ -7,6 +7,7 @@
 #include "dashboard/dashboard_page.h"
 #include "home_dialogs.h"
 #include "kit/theme.h"
+#include "printer/alert_select_printer.h"
 #include "right_menu.h"
 #include "screen_icons.h"
 #include "selling/selling_page.h"
@@ -87,6 +88,8 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     auto *heading = new QLabel(title, page);
     heading->setFont(Theme::font(22, QFont::Bold));
     auto *panel = new UserPanel(m_till, false, page);
+    connect(panel, &UserPanel::printerDialogRequested, this,
+            [this, panel] { selectPrinterDialog(panel, m_till); });
     m_panels.append(panel);
 
     auto *header = new QHBoxLayout;
