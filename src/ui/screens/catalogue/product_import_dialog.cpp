@@ -56,12 +56,12 @@ QVariant ProductImportModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    // A refused row shows nothing of what it failed to give but its verdict.
+    // A refused row shows its title and its verdict, nothing of what it failed to give.
     switch (index.column()) {
     case RowColumn:
         return row.row;
     case TitleColumn:
-        return refused ? QVariant() : QVariant(row.product.title);
+        return row.product.title;
     case UnitColumn:
         return refused
             ? QVariant()
@@ -125,7 +125,7 @@ ProductImportDialog::ProductImportDialog(AppContext &till, const QString &fileNa
 {
     const Translator &t = till.translator;
     setObjectName(QStringLiteral("productImportDialog"));
-    setMinimumSize(640, 420);
+    setMinimumSize(760, 420);
     auto *heading = new QLabel(t.trans(AppStrings::Import_products) + u" — " + fileName, this);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -170,7 +170,9 @@ ProductImportDialog::ProductImportDialog(AppContext &till, const QString &fileNa
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(ProductImportModel::TitleColumn,
                                                       QHeaderView::Stretch);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(ProductImportModel::VerdictColumn,
+                                                      QHeaderView::Stretch);
+    m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setVisible(!m_review.rows.isEmpty());
 
     m_account->setObjectName(QStringLiteral("importAccount"));
