@@ -129,7 +129,6 @@ ProductImportDialog::ProductImportDialog(AppContext &till, const QString &fileNa
     auto *heading = new QLabel(t.trans(AppStrings::Import_products) + u" — " + fileName, this);
     QFont bold = heading->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
     heading->setFont(bold);
     heading->setWordWrap(true);
 
