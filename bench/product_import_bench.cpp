@@ -40,12 +40,21 @@ void importCatalogue(benchmark::State &state)
     double saveMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // A new owner signed in to a new project: the embedded backend applies its access
+        // rules to every write, as it does for the shop.
         auto owner = std::make_unique<OwnerTill>(QSize(900, 600));
-        owner->openBoxesWith({});
         AppContext &till = *owner->till;
-        Project project;
-        project.id = QStringLiteral("12345678");
-        till.session.currentProject = project;
+        const QString email = QStringLiteral("owner@shop.co");
+        const QString password = QStringLiteral("Shop@12345");
+        std::optional<ProjectCard> card;
+        if (QCoro::waitFor(till.authentication.signUp(email, password)).code == 0
+            && QCoro::waitFor(till.loginFlow.signIn(email, password, true)).view
+                == LoginFlow::View::Projects)
+            card = QCoro::waitFor(till.loginFlow.createProject(QStringLiteral("Corner shop")));
+        if (!card || !QCoro::waitFor(till.loginFlow.openProject(*card))) {
+            state.SkipWithError("the owner's project could not be opened");
+            break;
+        }
         state.ResumeTiming();
 
         QElapsedTimer step;
@@ -66,8 +75,11 @@ void importCatalogue(benchmark::State &state)
             = QCoro::waitFor(importProducts(till.productService, till.products, review.accepted()));
         saveMs += double(step.nsecsElapsed()) / 1e6;
         accepted = outcome.saved;
-        if (outcome.saved != outcome.total)
+        if (outcome.saved != outcome.total) {
             state.SkipWithError(qPrintable(outcome.failure));
+            delete dialog;
+            break;
+        }
 
         state.PauseTiming();
         delete dialog;
