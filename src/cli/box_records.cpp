@@ -1,5 +1,7 @@
 #include "box_records.h"
 
+#include "io/durable_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,6 +19,18 @@ std::optional<QByteArray> readFile(const QString &path, QString *error)
         return std::nullopt;
     }
     return file.readAll();
+}
+
+std::optional<Failure> printOrWrite(const QByteArray &bytes, const QString &filePath)
+{
+    if (filePath.isEmpty()) {
+        printOut(QString::fromUtf8(bytes));
+        return std::nullopt;
+    }
+    QString error;
+    if (!writeFileAtomically(filePath, bytes, &error))
+        return Failure {ExitCode::failure, error};
+    return std::nullopt;
 }
 
 } // namespace Tillbook::Cli

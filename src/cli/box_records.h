@@ -28,6 +28,10 @@ using Outcome = std::variant<T, Failure>;
 
 std::optional<QByteArray> readFile(const QString &path, QString *error);
 
+// Prints the bytes, or writes them atomically to `filePath` when one is given; the failure to
+// end with, if any.
+std::optional<Failure> printOrWrite(const QByteArray &bytes, const QString &filePath);
+
 // The live records of a box file, read as `box dump` reads it: no lock, no repair, no change.
 // A damaged tail is left out, as opening the box would cut it off. `recordName` ("ticket")
 // names the kind in the message about a value that is not one.

@@ -50,13 +50,8 @@ int exportProducts(const QStringList &arguments)
     // The product page's first list: newest first.
     std::stable_sort(products.begin(), products.end(),
                      [](const Product &a, const Product &b) { return a.dateTime > b.dateTime; });
-    if (!parser.isSet(outOption)) {
-        printOut(QString::fromUtf8(productsCsv(products)));
-        return ExitCode::success;
-    }
-    QString error;
-    if (!writeProductsCsv(parser.value(outOption), products, &error))
-        return fail({ExitCode::failure, error});
+    if (const auto failed = printOrWrite(productsCsv(products), parser.value(outOption)))
+        return fail(*failed);
     return ExitCode::success;
 }
 

@@ -330,13 +330,8 @@ int runReportCommand(const QStringList &arguments)
             return fail({ExitCode::failure, listed.error()});
         const QList<Ticket> shown
             = filterTickets(searchTickets(parser.value(searchOption), *listed), operation);
-        if (!parser.isSet(outputOption)) {
-            printOut(QString::fromUtf8(ticketLinesCsv(shown)));
-            return ExitCode::success;
-        }
-        QString writeError;
-        if (!writeTicketLinesCsv(parser.value(outputOption), shown, &writeError))
-            return fail({ExitCode::failure, writeError});
+        if (const auto failed = printOrWrite(ticketLinesCsv(shown), parser.value(outputOption)))
+            return fail(*failed);
         return ExitCode::success;
     }
 

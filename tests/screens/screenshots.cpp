@@ -25,6 +25,7 @@
 #include "screens/catalogue/alert_add_new_product.h"
 #include "screens/catalogue/alert_select_type_image.h"
 #include "screens/catalogue/my_image_picker.h"
+#include "screens/catalogue/product_import_dialog.h"
 #include "screens/catalogue/product_page.h"
 #include "screens/catalogue/product_table.h"
 #include "screens/catalogue/select_image.h"
@@ -284,6 +285,19 @@ void shootProducts(TillWindow &window, AppContext &till, Shooter &shoot)
     shoot(&window, u"products-cashier"_qs);
     till.session.currentMembership = owner;
     page->loadProduct();
+
+    // The preview of an import: a new row, a refused one and an ignored column.
+    QTemporaryDir importFolder;
+    QFile csv(importFolder.filePath(u"catalogue.csv"_qs));
+    if (csv.open(QIODevice::WriteOnly)) {
+        csv.write("title;unit;buyPrice;sellPrice;barcode;colour\nGreen tea;kg;1,5;2,25;;green\n"
+                  "Black tea;piece;3;2;;black\nMint;box;1;1,5;;\n");
+        csv.close();
+    }
+    if (QDialog *preview = page->importFrom(csv.fileName())) {
+        shoot(&window, u"products-import-preview"_qs);
+        preview->reject();
+    }
 
     // A live theme switch repaints every card in the other theme.
     till.session.isDark.setValue(!till.session.isDark.value());

@@ -123,6 +123,8 @@ public:
             return fields[m_columns[column]];
         };
 
+        // A refused row still shows its title, so the shop finds it in the sheet.
+        row.product.title = *cell(TitleColumn);
         const QString id = cell(IdColumn).value_or(QString()).trimmed();
         std::optional<Product> edited;
         if (!id.isEmpty() && m_byId.contains(id)) {

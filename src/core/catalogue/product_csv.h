@@ -37,7 +37,8 @@ struct ProductImportRow
 {
     int row = 0; // as a spreadsheet numbers it: the header is row 1
     ImportAction action = ImportAction::Refused;
-    Product product; // as it is to be stored; the stored product for Unchanged
+    Product product; // as it is to be stored; the stored product for Unchanged; only the title
+                     // for a refused row (when the row has its fields)
     std::optional<AppStrings> refusal; // why a row is refused
     QString detail; // what the refusal is about: a column, a value, the other product's title
     int otherRow = 0; // the earlier row of the file a refusal is about, 0 for none

@@ -1,14 +1,23 @@
 #include "product_page.h"
 
 #include "app_context.h"
+#include "catalogue/product_csv.h"
+#include "kit/dialogs.h"
 #include "kit/menu_selectable_text.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
 #include "kit/theme.h"
+#include "kit/windows.h"
+#include "product_import_dialog.h"
 #include "product_table.h"
+#include "session/clock.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +34,12 @@ ProductPage::ProductPage(AppContext &till, PictureSource *pictures, QWidget *par
     , m_till(till)
     , m_add(new SimpleButton(AppColors::buttonAddBlue(),
                              till.translator.trans(AppStrings::ADD_PRODUCT), 45, 15, 0, this))
+    , m_import(new SimpleButton(AppColors::black38(),
+                                till.translator.trans(AppStrings::Import_products), 45, 15, 0,
+                                this))
+    , m_export(new SimpleButton(AppColors::black38(),
+                                till.translator.trans(AppStrings::Export_products), 45, 15, 0,
+                                this))
     , m_search(new SimpleInput(till.translator.trans(AppStrings::Search), 1, this))
     , m_filterMenu(new MenuSelectableText(till.translator, filters(), filters().first(), this))
     , m_table(new ProductTable(till.translator, till.session, pictures, this))
@@ -33,6 +48,9 @@ ProductPage::ProductPage(AppContext &till, PictureSource *pictures, QWidget *par
     m_add->setObjectName(QStringLiteral("addProduct"));
     m_add->setFixedWidth(std::max(200, m_add->width()));
     m_add->setVisible(mayAddProducts());
+    m_import->setObjectName(QStringLiteral("importProducts"));
+    m_import->setVisible(mayAddProducts());
+    m_export->setObjectName(QStringLiteral("exportProducts"));
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setFixedHeight(45);
     m_filterMenu->setFixedWidth(200);
@@ -41,6 +59,8 @@ ProductPage::ProductPage(AppContext &till, PictureSource *pictures, QWidget *par
     auto *addRow = new QHBoxLayout;
     addRow->addWidget(m_add);
     addRow->addStretch();
+    addRow->addWidget(m_import);
+    addRow->addWidget(m_export);
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(10);
     searchRow->addWidget(m_search, 1);
@@ -56,6 +76,8 @@ ProductPage::ProductPage(AppContext &till, PictureSource *pictures, QWidget *par
         if (mayAddProducts())
             Q_EMIT editRequested(std::nullopt);
     });
+    connect(m_import, &QPushButton::clicked, this, &ProductPage::chooseImportFile);
+    connect(m_export, &QPushButton::clicked, this, &ProductPage::chooseExportFile);
     connect(m_table, &ProductTable::editRequested, this,
             [this](const Product &product) { Q_EMIT editRequested(product); });
     connect(m_search, &SimpleInput::changed, this, &ProductPage::search);
@@ -105,6 +127,7 @@ void ProductPage::loadProduct()
     m_loading = true;
     m_table->setLoading(true);
     m_add->setVisible(mayAddProducts());
+    m_import->setVisible(mayAddProducts());
 
     const ProductStore &store = m_till.products;
     std::optional<QList<Ticket>> tickets;
@@ -193,6 +216,65 @@ void ProductPage::listChanged()
         }
     }
     m_table->productModel()->setProducts(products);
+}
+
+bool ProductPage::exportTo(const QString &filePath)
+{
+    const Translator &t = m_till.translator;
+    QString error;
+    const bool written = writeProductsCsv(filePath, m_current, &error);
+    if (written)
+        m_till.notices.showNotice(
+            {t.trans(AppStrings::Exported_products), filePath, 3000, AppColors::greenColor()});
+    else
+        m_till.notices.showNotice(
+            {t.trans(AppStrings::Export_failed), error, 4000, AppColors::redColor()});
+    return written;
+}
+
+ProductImportDialog *ProductPage::importFrom(const QString &filePath)
+{
+    const Translator &t = m_till.translator;
+    if (!mayAddProducts())
+        return nullptr;
+    QFile file(filePath);
+    const auto all = m_till.products.getAllProducts();
+    if (!file.open(QIODevice::ReadOnly) || !all) {
+        m_till.notices.showNotice({t.trans(AppStrings::Import_file_error),
+                                   all ? file.errorString() : all.error(), 4000,
+                                   AppColors::redColor()});
+        return nullptr;
+    }
+    ProductImportReview review = reviewProductCsv(
+        file.readAll(), *all, unitNamesForImport([&t](AppStrings key) { return t.trans(key); }),
+        m_till.clock);
+    auto *dialog = new ProductImportDialog(m_till, QFileInfo(filePath).fileName(),
+                                           std::move(review), mainWindowOf(this));
+    // The import refreshes the program-wide lists itself; the page reloads its filter after.
+    showTiedToOpener(dialog, this, [this] { loadProduct(); });
+    return dialog;
+}
+
+void ProductPage::chooseImportFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getOpenFileName(
+        this, m_till.translator.trans(AppStrings::Import_products), folder,
+        m_till.translator.trans(AppStrings::CSV_files) + u" (*.csv *.txt)");
+    if (!path.isEmpty())
+        importFrom(path);
+}
+
+void ProductPage::chooseExportFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QStringLiteral("products-%1.csv")
+                             .arg(m_till.clock.currentDateTime().toString(u"yyyyMMdd"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, m_till.translator.trans(AppStrings::Export_products), folder + u'/' + name,
+        m_till.translator.trans(AppStrings::CSV_files) + u" (*.csv)");
+    if (!path.isEmpty())
+        exportTo(path);
 }
 
 } // namespace Tillbook

@@ -13,12 +13,14 @@ namespace Tillbook {
 class AppContext;
 class MenuSelectableText;
 class PictureSource;
+class ProductImportDialog;
 class ProductTable;
 class SimpleButton;
 class SimpleInput;
 
-// The catalogue of the open project, from the local product store only: the add button for
-// members who may add products, the search field and the filter menu over the product grid.
+// The catalogue of the open project, from the local product store only: the add and import
+// buttons for members who may add products, export, the search field and the filter menu over
+// the product grid.
 // The page heading, menu button and user panel come from the home page around it.
 class ProductPage : public QWidget
 {
@@ -45,6 +47,14 @@ public:
 
     ProductTable *table() const { return m_table; }
     SimpleButton *addButton() const { return m_add; }
+    SimpleButton *importButton() const { return m_import; }
+    SimpleButton *exportButton() const { return m_export; }
+
+    // Writes the list the page shows to a CSV file, atomically, and says how it went.
+    bool exportTo(const QString &filePath);
+    // Reads a CSV file and opens the preview of its import over the page; nothing for a member
+    // who may not add products, or a file that cannot be read (a notice says so).
+    ProductImportDialog *importFrom(const QString &filePath);
     SimpleInput *searchInput() const { return m_search; }
     MenuSelectableText *filterMenu() const { return m_filterMenu; }
 
@@ -68,9 +78,13 @@ private:
     void refreshStocks(const QList<Ticket> *activeTickets);
     bool isAdmin() const;
     bool mayAddProducts() const;
+    void chooseImportFile();
+    void chooseExportFile();
 
     AppContext &m_till;
     SimpleButton *m_add;
+    SimpleButton *m_import;
+    SimpleButton *m_export;
     SimpleInput *m_search;
     MenuSelectableText *m_filterMenu;
     ProductTable *m_table;
