@@ -15,14 +15,15 @@ namespace Tillbook::Screenshot {
 
 namespace {
 
-// Dialogs under menus under toasts: the order the window system stacks them in.
+// Dialogs under popups (a message over a dialog), under menus, under toasts: the order the
+// window system stacks them in.
 int stackingLayer(const QWidget *window)
 {
     switch (window->windowType()) {
     case Qt::ToolTip:
-        return 2;
+        return 3;
     case Qt::Popup:
-        return window->inherits("QMenu") ? 1 : 0;
+        return window->inherits("QMenu") ? 2 : 1;
     default:
         return 0;
     }
