@@ -67,14 +67,17 @@ AppContext::Paths AppContext::Paths::inFolder(const QString &folder)
     return paths;
 }
 
-Expected<std::unique_ptr<AppContext>>
-AppContext::start(const Paths &paths, CredentialStore &credentials, const Clock &clock)
+Expected<std::unique_ptr<AppContext>> AppContext::start(const Paths &paths,
+                                                        CredentialStore &credentials,
+                                                        const Clock &clock,
+                                                        const QProcessEnvironment &environment)
 {
     using Started = Expected<std::unique_ptr<AppContext>>;
     auto deployment = DeploymentConfig::load(paths.deploymentFile);
     if (!deployment)
         return Started::failure(deployment.error());
-    auto cloud = CloudConnection::open(*deployment, paths.dataFolder, credentials, clock);
+    auto cloud
+        = CloudConnection::open(*deployment, paths.dataFolder, credentials, clock, environment);
     if (!cloud)
         return Started::failure(cloud.error());
     if (!QDir().mkpath(paths.boxesFolder))

@@ -24,6 +24,7 @@
 #include "ticket_service.h"
 #include "user_project_services.h"
 
+#include <QProcessEnvironment>
 #include <QThreadPool>
 
 #include <memory>
@@ -71,8 +72,10 @@ public:
     // Fails, with a message for the console, when the English texts, the deployment file, the
     // cloud backend or the box folder cannot be had: the till cannot work without them. Boxes
     // left at the old place are moved first (moveBoxes), and the log says what was done.
+    // `environment` names the Firebase emulators, if any (tests give each till its own).
     static Expected<std::unique_ptr<AppContext>>
-    start(const Paths &paths, CredentialStore &credentials, const Clock &clock);
+    start(const Paths &paths, CredentialStore &credentials, const Clock &clock,
+          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     ~AppContext();
 
     // A synchronisation run of the open project, for its dialog.

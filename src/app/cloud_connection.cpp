@@ -64,14 +64,14 @@ private:
 
 } // namespace
 
-Expected<std::unique_ptr<CloudConnection>> CloudConnection::open(const DeploymentConfig &config,
-                                                                 const QString &dataFolder,
-                                                                 CredentialStore &credentials,
-                                                                 const Clock &clock)
+Expected<std::unique_ptr<CloudConnection>>
+CloudConnection::open(const DeploymentConfig &config, const QString &dataFolder,
+                      CredentialStore &credentials, const Clock &clock,
+                      const QProcessEnvironment &environment)
 {
     using Opened = Expected<std::unique_ptr<CloudConnection>>;
     if (config.usesFirebase()) {
-        auto firebase = FirebaseBackend::create(config, credentials);
+        auto firebase = FirebaseBackend::create(config, credentials, environment);
         if (!firebase)
             return Opened::failure(firebase.error());
         return std::unique_ptr<CloudConnection>(

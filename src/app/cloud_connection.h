@@ -6,6 +6,8 @@
 #include "network_time.h"
 #include "object_store.h"
 
+#include <QProcessEnvironment>
+
 #include <memory>
 
 namespace Tillbook {
@@ -22,10 +24,11 @@ class CloudConnection
 public:
     virtual ~CloudConnection() = default;
 
-    static Expected<std::unique_ptr<CloudConnection>> open(const DeploymentConfig &config,
-                                                           const QString &dataFolder,
-                                                           CredentialStore &credentials,
-                                                           const Clock &clock);
+    // `environment` may point Firebase at emulators (FIRESTORE_EMULATOR_HOST...).
+    static Expected<std::unique_ptr<CloudConnection>>
+    open(const DeploymentConfig &config, const QString &dataFolder, CredentialStore &credentials,
+         const Clock &clock,
+         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
     virtual AccountService &accounts() = 0;
     virtual DocumentStore &documents() = 0;
