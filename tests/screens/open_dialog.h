@@ -16,4 +16,18 @@ T *openDialog()
     return nullptr;
 }
 
+// The same, among the dialogs opened over `window` only: with several tills' windows up,
+// another till's dialog of the same kind is not this one.
+template<typename T>
+T *openDialog(const QWidget *window)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<T *>(widget);
+        if (dialog && dialog->isVisible() && dialog->parentWidget()
+            && dialog->parentWidget()->window() == window)
+            return dialog;
+    }
+    return nullptr;
+}
+
 } // namespace Tillbook

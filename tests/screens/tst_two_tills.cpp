@@ -78,20 +78,6 @@ struct Device
     LoginPage *login() const { return window->loginPage(); }
 };
 
-// The visible dialog of that kind opened over `window`: with three windows up, another
-// device's dialog of the same kind is not this one.
-template<typename T>
-T *dialogOver(QWidget *window)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<T *>(widget);
-        if (dialog && dialog->isVisible() && dialog->parentWidget()
-            && dialog->parentWidget()->window() == window)
-            return dialog;
-    }
-    return nullptr;
-}
-
 QByteArray jpegPicture()
 {
     QImage image(320, 240, QImage::Format_RGB32);
@@ -142,21 +128,21 @@ private Q_SLOTS:
         LoginPage *login = m_owner.login();
         QTRY_COMPARE(login->view(), LoginPage::Form);
         login->signUpLink()->click();
-        auto *signUp = dialogOver<AlertSignUpReset>(m_owner.window.get());
+        auto *signUp = openDialog<AlertSignUpReset>(m_owner.window.get());
         QVERIFY(signUp);
         signUp->emailInput()->setText(ownerEmail);
         signUp->emailConfirmationInput()->setText(ownerEmail);
         signUp->passwordInput()->setText(password);
         signUp->passwordConfirmationInput()->setText(password);
         signUp->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogOver<AlertSignUpReset>(m_owner.window.get()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!openDialog<AlertSignUpReset>(m_owner.window.get()), 15000);
         if (onFirebase())
             verifyEmulatedEmail(ownerEmail);
 
         signInThroughTheForm(m_owner, ownerEmail);
         QCOMPARE(login->projectTable()->cardModel()->rowCount(), 0);
         login->newProjectButton()->click();
-        QPointer<CreateNewProject> wizard = dialogOver<CreateNewProject>(m_owner.window.get());
+        QPointer<CreateNewProject> wizard = openDialog<CreateNewProject>(m_owner.window.get());
         QVERIFY(wizard);
         wizard->nameInput()->setText(u"Corner shop"_qs);
         wizard->nextButton()->click();
@@ -206,7 +192,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cashiers->isVisible());
         QTest::mouseClick(cashiers->addButton(), Qt::LeftButton);
         QPointer<AlertAddNewCashier> invitation;
-        QTRY_VERIFY((invitation = dialogOver<AlertAddNewCashier>(m_owner.window.get())));
+        QTRY_VERIFY((invitation = openDialog<AlertAddNewCashier>(m_owner.window.get())));
         QTest::keyClicks(invitation->emailInput()->editor(), cashierEmail);
         QTest::mouseClick(invitation->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!invitation, 15000);
@@ -221,14 +207,14 @@ private Q_SLOTS:
         LoginPage *login = m_cashier.login();
         QTRY_COMPARE(login->view(), LoginPage::Form);
         login->signUpLink()->click();
-        auto *signUp = dialogOver<AlertSignUpReset>(m_cashier.window.get());
+        auto *signUp = openDialog<AlertSignUpReset>(m_cashier.window.get());
         QVERIFY(signUp);
         signUp->emailInput()->setText(cashierEmail);
         signUp->emailConfirmationInput()->setText(cashierEmail);
         signUp->passwordInput()->setText(password);
         signUp->passwordConfirmationInput()->setText(password);
         signUp->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogOver<AlertSignUpReset>(m_cashier.window.get()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!openDialog<AlertSignUpReset>(m_cashier.window.get()), 15000);
         if (onFirebase())
             verifyEmulatedEmail(cashierEmail);
 
@@ -488,7 +474,7 @@ private:
         QVERIFY(home);
         home->userPanelOf(home->currentPage())->syncButton()->click();
         QPointer<AlertAsyncData> dialog;
-        QTRY_VERIFY((dialog = dialogOver<AlertAsyncData>(device.window.get())));
+        QTRY_VERIFY((dialog = openDialog<AlertAsyncData>(device.window.get())));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->status() != SyncStatus::loading, 30000);
         QCOMPARE(dialog->status(), SyncStatus::success);
         dialog->cancelButton()->click();
@@ -520,14 +506,14 @@ private:
         const QPoint centre
             = page->table()->visualRect(page->table()->model()->index(row, 0)).center();
         QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
-        QTRY_VERIFY(dialogOver<YesNoDialog>(device.window.get()));
+        QTRY_VERIFY(openDialog<YesNoDialog>(device.window.get()));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
     }
 
     static void answerYes(Device &device, AppStrings question)
     {
         YesNoDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = dialogOver<YesNoDialog>(device.window.get())));
+        QTRY_VERIFY((dialog = openDialog<YesNoDialog>(device.window.get())));
         QCOMPARE(dialog->messageLabel()->text(), device.till->translator.trans(question));
         QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
     }
@@ -535,7 +521,7 @@ private:
     static AlertLogout *askLogout(Device &device)
     {
         device.home()->sideMenu()->logoutButton()->click();
-        return dialogOver<AlertLogout>(device.window.get());
+        return openDialog<AlertLogout>(device.window.get());
     }
 
     static QList<Ticket> storedTickets(AppContext &till)
