@@ -341,40 +341,45 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->loginPage()->emailInput()->text(), m_email);
     }
 
-    void liveThemeSwitchLooksLikeAFreshWindow()
+    // Every work page, as each paints its own colours and directions.
+    void liveSwitchesLookLikeAFreshWindow_data()
     {
+        QTest::addColumn<QString>("entry");
+        for (const char *entry : {"Dashboard", "Sale", "Stock", "Products", "Tickets", "Cashiers"})
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+
+    void liveSwitchesLookLikeAFreshWindow()
+    {
+        QFETCH(QString, entry);
         start(u"en"_qs);
         enterProjectAs(true);
-        m_window->homePage()->sideMenu()->setExtended(true, false);
+        HomePage *home = m_window->homePage();
+        home->selectEntry(entry);
+        const int page = home->currentPage();
+        home->sideMenu()->setExtended(true, false);
         QHash<QString, QImage> live[2];
         for (const bool dark : {false, true}) {
             m_till->session.isDark.setValue(dark);
             live[dark] = grabHomeParts();
         }
         for (const bool dark : {false, true}) {
-            openFreshWindow(dark, {u"Dashboard"_qs, true});
+            openFreshWindow(dark, {entry, true});
             compareParts(live[dark], grabHomeParts(), dark ? "dark" : "light");
         }
-    }
 
-    void liveLanguageSwitchLooksLikeAFreshWindow()
-    {
-        start(u"en"_qs);
-        enterProjectAs(true);
-        HomePage *home = m_window->homePage();
-        home->selectEntry(u"Stock"_qs);
-        home->sideMenu()->setExtended(true, false);
+        home = m_window->homePage();
         for (const QString &language : {u"ar"_qs, u"en"_qs}) {
-            QMenu *menu = m_window->homePage()->userPanelOf(2)->buildLanguageMenu();
+            QMenu *menu = home->userPanelOf(page)->buildLanguageMenu();
             menu->actions()[AppLocalizations::supportedLanguages().indexOf(language)]->trigger();
             delete menu;
             QTRY_VERIFY(m_window->homePage() && m_window->homePage() != home);
             home = m_window->homePage();
-            QCOMPARE(home->currentPage(), 2);
+            QCOMPARE(home->currentPage(), page);
             QVERIFY(home->sideMenu()->isExtended());
-            const QHash<QString, QImage> live = grabHomeParts();
-            openFreshWindow(true, {u"Stock"_qs, true});
-            compareParts(live, grabHomeParts(), qPrintable(language));
+            const QHash<QString, QImage> liveLanguage = grabHomeParts();
+            openFreshWindow(true, {entry, true});
+            compareParts(liveLanguage, grabHomeParts(), qPrintable(language));
             home = m_window->homePage();
         }
     }

@@ -1,17 +1,19 @@
 #include "theme.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <vector>
 
 namespace Tillbook::Theme {
 
 namespace {
 
-// Re-applies a palette role when the application's palette changes. The colour is read from
-// the application palette, never from the widget's own, so setting it cannot loop.
+// Keeps a palette role of a widget on its colour pair: set when made and again by every
+// apply(). Qt tells only windows that the application's palette changed, never the widgets
+// inside them, so the theme switch itself updates every binding.
 class ColorBinding : public QObject
 {
 public:
@@ -21,18 +23,19 @@ public:
         , m_role(role)
         , m_pair(std::move(pair))
     {
-        widget->installEventFilter(this);
+        bindings().push_back(this);
         update();
     }
 
-    bool eventFilter(QObject *watched, QEvent *event) override
+    ~ColorBinding() override { std::erase(bindings(), this); }
+
+    // Every binding alive, in the window's thread.
+    static std::vector<ColorBinding *> &bindings()
     {
-        if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange)
-            update();
-        return false;
+        static std::vector<ColorBinding *> all;
+        return all;
     }
 
-private:
     void update()
     {
         const QColor wanted = pick(m_pair);
@@ -43,6 +46,7 @@ private:
         m_widget->setPalette(own);
     }
 
+private:
     QWidget *m_widget;
     QPalette::ColorRole m_role;
     ColorPair m_pair;
@@ -166,6 +170,8 @@ void apply(bool isDark)
     QApplication::setFont(font(14));
     QApplication::setPalette(palette(isDark));
     qApp->setStyleSheet(styleSheet(isDark));
+    for (ColorBinding *binding : ColorBinding::bindings())
+        binding->update();
 }
 
 Qt::Alignment readingStart(Qt::LayoutDirection direction)
