@@ -125,19 +125,8 @@ private Q_SLOTS:
     void ownerSetsUpTheShop()
     {
         startDevice(m_owner);
+        signUpThroughTheDialog(m_owner, ownerEmail);
         LoginPage *login = m_owner.login();
-        QTRY_COMPARE(login->view(), LoginPage::Form);
-        login->signUpLink()->click();
-        auto *signUp = openDialog<AlertSignUpReset>(m_owner.window.get());
-        QVERIFY(signUp);
-        signUp->emailInput()->setText(ownerEmail);
-        signUp->emailConfirmationInput()->setText(ownerEmail);
-        signUp->passwordInput()->setText(password);
-        signUp->passwordConfirmationInput()->setText(password);
-        signUp->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!openDialog<AlertSignUpReset>(m_owner.window.get()), 15000);
-        if (onFirebase())
-            verifyEmulatedEmail(ownerEmail);
 
         signInThroughTheForm(m_owner, ownerEmail);
         QCOMPARE(login->projectTable()->cardModel()->rowCount(), 0);
@@ -204,19 +193,8 @@ private Q_SLOTS:
     {
         QVERIFY(!m_projectId.isEmpty());
         startDevice(m_cashier);
+        signUpThroughTheDialog(m_cashier, cashierEmail);
         LoginPage *login = m_cashier.login();
-        QTRY_COMPARE(login->view(), LoginPage::Form);
-        login->signUpLink()->click();
-        auto *signUp = openDialog<AlertSignUpReset>(m_cashier.window.get());
-        QVERIFY(signUp);
-        signUp->emailInput()->setText(cashierEmail);
-        signUp->emailConfirmationInput()->setText(cashierEmail);
-        signUp->passwordInput()->setText(password);
-        signUp->passwordConfirmationInput()->setText(password);
-        signUp->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!openDialog<AlertSignUpReset>(m_cashier.window.get()), 15000);
-        if (onFirebase())
-            verifyEmulatedEmail(cashierEmail);
 
         // The invitation is waiting: the shop is listed, and opening it brings its products.
         signInThroughTheForm(m_cashier, cashierEmail);
@@ -411,6 +389,23 @@ private:
         } else {
             device.till->cloud->embedded()->setReachable(online);
         }
+    }
+
+    static void signUpThroughTheDialog(Device &device, const QString &email)
+    {
+        LoginPage *login = device.login();
+        QTRY_COMPARE(login->view(), LoginPage::Form);
+        login->signUpLink()->click();
+        auto *signUp = openDialog<AlertSignUpReset>(device.window.get());
+        QVERIFY(signUp);
+        signUp->emailInput()->setText(email);
+        signUp->emailConfirmationInput()->setText(email);
+        signUp->passwordInput()->setText(password);
+        signUp->passwordConfirmationInput()->setText(password);
+        signUp->actionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!openDialog<AlertSignUpReset>(device.window.get()), 15000);
+        if (onFirebase())
+            verifyEmulatedEmail(email); // its owner follows the link
     }
 
     static void signInThroughTheForm(Device &device, const QString &email)
