@@ -53,7 +53,8 @@ public:
             text = box.adjusted(12, 4, -(12 + iconSize + 12), -4);
         if (index.row() >= 0 && m_list->removeRect(index.row()).isValid()) {
             const QRect close = m_list->removeRect(index.row());
-            Icons::close(AppColors::redColor()).paint(painter, close);
+            // On the chosen line's red a red mark would vanish: it takes the text's colour.
+            Icons::close(chosen ? AppColors::white() : AppColors::redColor()).paint(painter, close);
             if (rtl)
                 text.setLeft(close.right() + 8);
             else
