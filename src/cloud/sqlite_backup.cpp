@@ -30,6 +30,18 @@ Connection openConnection(const QString &path, int flags, QString *error)
     return connection;
 }
 
+// The number a pragma answers, 0 when it answers none.
+sqlite3_int64 pragmaNumber(sqlite3 *connection, const char *pragma)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_int64 number = 0;
+    if (sqlite3_prepare_v2(connection, pragma, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return number;
+}
+
 } // namespace
 
 bool withDatabaseImage(const QString &fromPath, const std::function<bool(QByteArrayView)> &use,
@@ -47,6 +59,16 @@ bool withDatabaseImage(const QString &fromPath, const std::function<bool(QByteAr
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, error);
     if (!to)
         return false;
+    // Room for the whole copy from the start, so the file never moves while it grows (a
+    // database that grows meanwhile only costs a move).
+    if (const sqlite3_int64 room = pragmaNumber(from.get(), "PRAGMA page_count")
+            * pragmaNumber(from.get(), "PRAGMA page_size");
+        room > 0) {
+        if (void *buffer = sqlite3_malloc64(sqlite3_uint64(room))) {
+            sqlite3_deserialize(to.get(), "main", static_cast<unsigned char *>(buffer), 0, room,
+                                SQLITE_DESERIALIZE_RESIZEABLE | SQLITE_DESERIALIZE_FREEONCLOSE);
+        }
+    }
     sqlite3_exec(to.get(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup) {
