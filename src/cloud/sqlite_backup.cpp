@@ -50,8 +50,6 @@ bool withDatabaseImage(const QString &fromPath, const std::function<bool(QByteAr
     const Connection from = openConnection(fromPath, SQLITE_OPEN_READONLY, error);
     if (!from)
         return false;
-    // Pages read through a mapping rather than one read call each.
-    sqlite3_exec(from.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     // An in-memory file of one piece, which hands its bytes over without another copy; it
     // needs no journal.
     const Connection to
