@@ -4,17 +4,7 @@
 // starts and stops the emulators. A program of its own rather than a Google Benchmark: each
 // round needs a fresh box and a backend filled beforehand, and one round takes seconds.
 #include "cloud_service_course.h"
-#include "embedded_backend.h"
-#include "firebase_auth.h"
-#include "firebase_connection_test.h"
-#include "firebase_endpoints.h"
-#include "firestore_document_store.h"
-#include "i18n/translator.h"
-#include "memory_credential_store.h"
-#include "prefs/app_preferences.h"
-#include "prefs/preferences_store.h"
-#include "session/clock.h"
-#include "session/session.h"
+#include "emulated_firestore.h"
 #include "shop_data.h"
 #include "store/box_store.h"
 #include "store/product_store.h"
@@ -24,8 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -45,13 +33,6 @@ T run(QCoro::Task<T> &&task)
     return QCoro::waitFor(task);
 }
 
-// The emulator's owner access: the bench measures the transfer, not the rules.
-class OwnerTokens final : public IdTokenSource
-{
-public:
-    QCoro::Task<Expected<QString>> idToken() override { co_return QStringLiteral("owner"); }
-};
-
 struct Figures
 {
     QList<double> milliseconds;
@@ -61,20 +42,13 @@ struct Figures
 Figures measure(const char *name, CloudBackend backend)
 {
     QTemporaryDir folder;
-    Session session;
-    Project project;
-    project.id = QStringLiteral("12345678");
-    session.currentProject = project;
-    session.boxPrefix = QStringLiteral("bench_12345678");
-    PreferencesStore preferencesStore(folder.filePath(QStringLiteral("preferences.json")));
-    MemoryCredentialStore credentials;
-    AppPreferences preferences(preferencesStore, credentials, session);
-    Translator translator(session);
-    translator.loadLoginTrans();
+    Bench::ServiceSurroundings around(folder.path(), QStringLiteral("12345678"));
+    Session &session = around.session;
+    PreferencesStore &preferencesStore = around.preferencesStore;
     CloudTimeLimits limits;
     limits.write = std::chrono::minutes(1);
     limits.download = std::chrono::minutes(10);
-    TicketService service(backend, session, preferences, translator, limits);
+    TicketService service(backend, session, around.preferences, around.translator, limits);
 
     Bench::TicketFactory factory(Bench::makeProducts(50));
     const QList<Ticket> tickets = factory.take(ticketCount);
@@ -129,37 +103,6 @@ void report(const char *name, Figures figures)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    QTemporaryDir folder;
-    SystemClock clock;
-
-    {
-        auto embedded = EmbeddedBackend::open(folder.filePath(QStringLiteral("cloud.db")), clock);
-        if (!embedded) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(embedded.error()));
-            return 1;
-        }
-        report("embedded backend", measure("embedded", {**embedded, **embedded}));
-    }
-
-    if (qEnvironmentVariableIsEmpty("FIRESTORE_EMULATOR_HOST")) {
-        std::printf("Firestore emulator      not measured: FIRESTORE_EMULATOR_HOST is not set\n");
-        return 0;
-    }
-    DeploymentConfig config;
-    config.apiKey = QStringLiteral("demo-key");
-    config.projectId = QStringLiteral("demo-tillbook");
-    config.storageBucket = QStringLiteral("demo-tillbook.appspot.com");
-    const auto endpoints
-        = FirebaseEndpoints::fromConfig(config, QProcessEnvironment::systemEnvironment());
-    if (!endpoints) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(endpoints.error()));
-        return 1;
-    }
-    QNetworkAccessManager network;
-    network.setProxy(QNetworkProxy::NoProxy);
-    OwnerTokens owner;
-    FirestoreDocumentStore documents(network, *endpoints, owner);
-    FirebaseConnectionTest connection(endpoints->connectionTestHost);
-    report("Firestore emulator", measure("firestore", {documents, connection}));
-    return 0;
+    return Bench::measureBothBackends(
+        [](const char *name, CloudBackend backend) { report(name, measure(name, backend)); });
 }

@@ -63,7 +63,7 @@ void importCatalogue(benchmark::State &state)
         const ProductImportReview review = reviewProductCsv(
             catalogueCsv(), all.value(),
             unitNamesForImport([&till](AppStrings key) { return till.translator.trans(key); }),
-            till.clock);
+            card->project.id, till.clock);
         judgeMs += double(step.nsecsElapsed()) / 1e6;
         step.restart();
         auto *dialog = new ProductImportDialog(till, QStringLiteral("catalogue.csv"), review);

@@ -21,8 +21,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace Tillbook::Backup {
 
@@ -43,6 +49,9 @@ QString archiveError(archive *handle)
     return text ? QString::fromUtf8(text) : QStringLiteral("archive error");
 }
 
+// Writes the archive itself: libarchive hands its blocks straight to the file, each entry's
+// CRC-32 is taken while its bytes go out, and the disk starts writing early, so the final sync
+// waits for little more than the last few megabytes.
 class ArchiveWriter
 {
 public:
@@ -50,12 +59,17 @@ public:
 
     bool open(const QString &path, QString *error)
     {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            *error = path + u": " + m_file.errorString();
+            return false;
+        }
         m_archive = archive_write_new();
-        // Large blocks: far fewer writes for the same bytes; the last one is not padded.
+        // No blocking: entries and headers go to the file as they come, without a copy.
         if (archive_write_set_format_pax_restricted(m_archive) != ARCHIVE_OK
-            || archive_write_set_bytes_per_block(m_archive, 1 << 20) != ARCHIVE_OK
-            || archive_write_set_bytes_in_last_block(m_archive, 1) != ARCHIVE_OK
-            || archive_write_open_filename(m_archive, QFile::encodeName(path).constData())
+            || archive_write_set_bytes_per_block(m_archive, 0) != ARCHIVE_OK
+            || archive_write_open2(m_archive, this, nullptr, &ArchiveWriter::written, nullptr,
+                                   nullptr)
                 != ARCHIVE_OK) {
             *error = path + u": " + archiveError(m_archive);
             return false;
@@ -72,28 +86,73 @@ public:
         archive_entry_set_perm(entry.get(), 0600);
         archive_entry_set_size(entry.get(), bytes.size());
         archive_entry_set_mtime(entry.get(), time, 0);
-        if (archive_write_header(m_archive, entry.get()) != ARCHIVE_OK
-            || archive_write_data(m_archive, bytes.data(), size_t(bytes.size())) != bytes.size()) {
+        if (archive_write_header(m_archive, entry.get()) != ARCHIVE_OK) {
             *error = name + u": " + archiveError(m_archive);
             return false;
         }
-        m_entries.append({name, bytes.size(), crc32(bytes.data(), bytes.size())});
+        // Checksummed a piece at a time, just before it is written: the bytes are read from
+        // memory once for both.
+        constexpr qsizetype piece = 1 << 20;
+        quint32 crc = 0;
+        for (qsizetype offset = 0; offset < bytes.size(); offset += piece) {
+            const QByteArrayView part
+                = bytes.sliced(offset, std::min(piece, bytes.size() - offset));
+            crc = crc32(part.data(), part.size(), crc);
+            if (archive_write_data(m_archive, part.data(), size_t(part.size())) != part.size()) {
+                *error = name + u": " + archiveError(m_archive);
+                return false;
+            }
+        }
+        m_entries.append({name, bytes.size(), crc});
         return true;
     }
 
+    // Ends the archive and syncs it: its bytes are on the disk when this answers true.
     bool close(QString *error)
     {
         if (archive_write_close(m_archive) != ARCHIVE_OK) {
             *error = archiveError(m_archive);
             return false;
         }
-        return true;
+        const bool synced = syncFile(m_file, error);
+        m_file.close();
+        return synced;
     }
 
     const QList<Entry> &entries() const { return m_entries; }
 
 private:
+    // libarchive's write callback.
+    static la_ssize_t written(archive *handle, void *self, const void *buffer, size_t length)
+    {
+        auto *writer = static_cast<ArchiveWriter *>(self);
+        if (writer->m_file.write(static_cast<const char *>(buffer), qint64(length))
+            != qint64(length)) {
+            archive_set_error(handle, EIO, "%s", qPrintable(writer->m_file.errorString()));
+            return -1;
+        }
+        writer->m_offset += qint64(length);
+        writer->startWriteBack();
+        return la_ssize_t(length);
+    }
+
+    // Asks the disk to start writing what has piled up, without waiting for it.
+    void startWriteBack()
+    {
+#ifdef Q_OS_LINUX
+        constexpr qint64 stretch = 8 << 20;
+        if (m_offset - m_writeBackFrom >= stretch) {
+            ::sync_file_range(m_file.handle(), m_writeBackFrom, m_offset - m_writeBackFrom,
+                              SYNC_FILE_RANGE_WRITE);
+            m_writeBackFrom = m_offset;
+        }
+#endif
+    }
+
     archive *m_archive = nullptr;
+    QFile m_file;
+    qint64 m_offset = 0;
+    qint64 m_writeBackFrom = 0;
     QList<Entry> m_entries;
 };
 
@@ -140,35 +199,72 @@ QByteArray manifest(const QList<Entry> &entries, const QDateTime &time, const QS
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
+// Reads whole files into one buffer that each file reuses: no fresh memory to fault in per file.
+class FileReader
+{
+public:
+    // The file's bytes, valid until the next read; nothing when it cannot be read.
+    std::optional<QByteArrayView> read(const QString &path, QString *error)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            *error = path + u": " + file.errorString();
+            return std::nullopt;
+        }
+        // What the file holds now: a box written meanwhile grows past it, and its sound
+        // prefix is taken from what was there.
+        const qint64 size = file.size();
+        if (m_buffer.size() < size)
+            m_buffer = QByteArray(size, Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 count = file.read(m_buffer.data() + done, size - done);
+            if (count < 0) {
+                *error = path + u": " + file.errorString();
+                return std::nullopt;
+            }
+            if (count == 0)
+                break; // cut meanwhile
+            done += count;
+        }
+        return QByteArrayView(m_buffer).first(done);
+    }
+
+private:
+    QByteArray m_buffer;
+};
+
 bool writeEntries(ArchiveWriter &writer, const BackupSources &sources, qint64 time, QString *error)
 {
     const QDir data(sources.dataFolder);
     if (QFileInfo::exists(data.filePath(databaseName))) {
-        const auto bytes = copyDatabaseOnline(data.filePath(databaseName), error);
-        if (!bytes || !writer.add(dataPrefix + databaseName, *bytes, time, error))
+        const auto addImage = [&writer, time, error](QByteArrayView image) {
+            return writer.add(dataPrefix + databaseName, image, time, error);
+        };
+        if (!withDatabaseImage(data.filePath(databaseName), addImage, error))
             return false;
     }
+    FileReader reader;
     const QDir pictures(data.filePath(picturesName));
     QStringList pictureFiles;
     for (QDirIterator it(pictures.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         pictureFiles.append(pictures.relativeFilePath(it.next()));
     pictureFiles.sort();
     for (const QString &picture : pictureFiles) {
-        const auto bytes = readFile(pictures.filePath(picture), error);
+        const auto bytes = reader.read(pictures.filePath(picture), error);
         if (!bytes || !writer.add(dataPrefix + picturesName + u'/' + picture, *bytes, time, error))
             return false;
     }
     const QDir boxes(sources.boxesFolder);
     for (const QString &box :
          boxes.entryList({u'*' + BoxFile::frameExtension}, QDir::Files, QDir::Name)) {
-        const auto bytes = readFile(boxes.filePath(box), error);
+        const auto bytes = reader.read(boxes.filePath(box), error);
         if (!bytes
-            || !writer.add(boxesPrefix + box,
-                           QByteArrayView(*bytes).first(soundPrefixLength(*bytes)), time, error))
+            || !writer.add(boxesPrefix + box, bytes->first(soundPrefixLength(*bytes)), time, error))
             return false;
     }
     if (QFileInfo::exists(sources.preferencesFile)) {
-        const auto bytes = readFile(sources.preferencesFile, error);
+        const auto bytes = reader.read(sources.preferencesFile, error);
         if (!bytes || !writer.add(preferencesName, *bytes, time, error))
             return false;
     }
@@ -218,12 +314,10 @@ Expected<QList<Entry>> make(const BackupSources &sources, const QString &archive
             return Made::failure(error);
         }
     }
-    QFile file(partial);
-    const bool synced = file.open(QIODevice::ReadWrite) && syncFile(file, &error);
-    file.close();
-    if (!synced || !replaceFile(partial, archivePath, &error) || !syncDirectory(folder, &error)) {
+    // The writer synced the archive when it closed it; the rename is made durable here.
+    if (!replaceFile(partial, archivePath, &error) || !syncDirectory(folder, &error)) {
         QFile::remove(partial);
-        return Made::failure(error.isEmpty() ? partial + u": " + file.errorString() : error);
+        return Made::failure(error);
     }
     return entries;
 }

@@ -30,21 +30,48 @@ Connection openConnection(const QString &path, int flags, QString *error)
     return connection;
 }
 
+// The number a pragma answers, 0 when it answers none.
+sqlite3_int64 pragmaNumber(sqlite3 *connection, const char *pragma)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_int64 number = 0;
+    if (sqlite3_prepare_v2(connection, pragma, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return number;
+}
+
 } // namespace
 
-std::optional<QByteArray> copyDatabaseOnline(const QString &fromPath, QString *error)
+bool withDatabaseImage(const QString &fromPath, const std::function<bool(QByteArrayView)> &use,
+                       QString *error)
 {
     const Connection from = openConnection(fromPath, SQLITE_OPEN_READONLY, error);
     if (!from)
-        return std::nullopt;
-    const Connection to = openConnection(QStringLiteral(":memory:"),
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+        return false;
+    // An in-memory file of one piece, which hands its bytes over without another copy; it
+    // needs no journal.
+    const Connection to
+        = openConnection(QStringLiteral("file:image?vfs=memdb"),
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, error);
     if (!to)
-        return std::nullopt;
+        return false;
+    // Room for the whole copy from the start, so the file never moves while it grows (a
+    // database that grows meanwhile only costs a move).
+    if (const sqlite3_int64 room = pragmaNumber(from.get(), "PRAGMA page_count")
+            * pragmaNumber(from.get(), "PRAGMA page_size");
+        room > 0) {
+        if (void *buffer = sqlite3_malloc64(sqlite3_uint64(room))) {
+            sqlite3_deserialize(to.get(), "main", static_cast<unsigned char *>(buffer), 0, room,
+                                SQLITE_DESERIALIZE_RESIZEABLE | SQLITE_DESERIALIZE_FREEONCLOSE);
+        }
+    }
+    sqlite3_exec(to.get(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup) {
         *error = QString::fromUtf8(sqlite3_errmsg(to.get()));
-        return std::nullopt;
+        return false;
     }
     int code = SQLITE_OK;
     // All pages in one step: the source stays read-locked for the copy, so no writer can make
@@ -58,17 +85,16 @@ std::optional<QByteArray> copyDatabaseOnline(const QString &fromPath, QString *e
     sqlite3_backup_finish(backup);
     if (code != SQLITE_DONE) {
         *error = fromPath + u": " + QString::fromUtf8(sqlite3_errstr(code));
-        return std::nullopt;
+        return false;
     }
     sqlite3_int64 size = 0;
-    unsigned char *bytes = sqlite3_serialize(to.get(), "main", &size, 0);
+    const unsigned char *bytes
+        = sqlite3_serialize(to.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (!bytes) {
-        *error = fromPath + u": out of memory";
-        return std::nullopt;
+        *error = fromPath + u": the copy is not in one piece";
+        return false;
     }
-    QByteArray copy(reinterpret_cast<const char *>(bytes), qsizetype(size));
-    sqlite3_free(bytes);
-    return copy;
+    return use(QByteArrayView(bytes, qsizetype(size)));
 }
 
 bool databaseIsIntact(const QString &path, QString *error)

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
-#include <optional>
+#include <functional>
 
 namespace Tillbook {
 
-// The bytes of a database file holding what the database at `fromPath` holds, even while the
-// till writes to it: copied through SQLite's online backup into memory, so the copy is one
-// consistent state (a plain file copy could catch a page half-written or miss what still sits
-// in the write-ahead log).
-std::optional<QByteArray> copyDatabaseOnline(const QString &fromPath, QString *error);
+// Hands `use` the bytes of a database file holding what the database at `fromPath` holds, even
+// while the till writes to it: copied through SQLite's online backup into memory, so the copy
+// is one consistent state (a plain file copy could catch a page half-written or miss what still
+// sits in the write-ahead log). The bytes live only during the call; its answer is returned.
+bool withDatabaseImage(const QString &fromPath, const std::function<bool(QByteArrayView)> &use,
+                       QString *error);
 
 // Runs `PRAGMA integrity_check` on a database file opened read-only; the problem SQLite
 // found goes to `error`.

@@ -95,7 +95,7 @@ private Q_SLOTS:
         const ManualClock clock(1'700'000'000'000);
         const ProductImportReview review = reviewProductCsv(
             csv, m_products, unitNamesForImport([](AppStrings key) { return enumName(key); }),
-            clock);
+            u"12345678"_s, clock);
         QVERIFY(!review.fileError);
         QStringList ids;
         for (const ProductImportRow &row : review.rows) {

@@ -133,6 +133,14 @@ QCoro::Task<void> ProbeStore::wait()
     }
 }
 
+Expected<QDateTime> ProbeStore::written(Expected<QDateTime> answer)
+{
+    ++finishedCalls;
+    if (loseWriteAnswers && answer)
+        return Expected<QDateTime>::failure(QStringLiteral("The connection was lost"));
+    return answer;
+}
+
 QCoro::Task<Expected<std::optional<Document>>> ProbeStore::getDocument(QString documentPath)
 {
     auto waiting = wait();
@@ -149,8 +157,7 @@ QCoro::Task<Expected<QDateTime>> ProbeStore::setDocument(QString documentPath, Q
     co_await waiting;
     auto call = m_inner.setDocument(documentPath, fields);
     auto answer = co_await call;
-    ++finishedCalls;
-    co_return answer;
+    co_return written(std::move(answer));
 }
 
 QCoro::Task<Expected<QDateTime>> ProbeStore::setDocuments(DocumentWrites documents)
@@ -159,8 +166,7 @@ QCoro::Task<Expected<QDateTime>> ProbeStore::setDocuments(DocumentWrites documen
     co_await waiting;
     auto call = m_inner.setDocuments(documents);
     auto answer = co_await call;
-    ++finishedCalls;
-    co_return answer;
+    co_return written(std::move(answer));
 }
 
 QCoro::Task<Expected<QDateTime>> ProbeStore::updateDocument(QString documentPath,
@@ -170,8 +176,7 @@ QCoro::Task<Expected<QDateTime>> ProbeStore::updateDocument(QString documentPath
     co_await waiting;
     auto call = m_inner.updateDocument(documentPath, fields);
     auto answer = co_await call;
-    ++finishedCalls;
-    co_return answer;
+    co_return written(std::move(answer));
 }
 
 QCoro::Task<Expected<DocumentList>> ProbeStore::listDocuments(QString collectionPath)

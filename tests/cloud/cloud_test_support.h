@@ -93,6 +93,9 @@ public:
     int calls = 0;
     int finishedCalls = 0;
     std::chrono::milliseconds delay {0};
+    // Writes still reach the inner store, but answer a failure: the connection cut after the
+    // cloud committed.
+    bool loseWriteAnswers = false;
 
     QCoro::Task<Expected<std::optional<Document>>> getDocument(QString documentPath) override;
     QCoro::Task<Expected<QDateTime>> setDocument(QString documentPath, QVariantMap fields) override;
@@ -107,6 +110,7 @@ public:
 
 private:
     QCoro::Task<void> wait();
+    Expected<QDateTime> written(Expected<QDateTime> answer);
 
     DocumentStore &m_inner;
 };

@@ -60,9 +60,10 @@ private Q_SLOTS:
         QVERIFY(m_translator->loadLoginTrans());
         m_boxes = std::make_unique<BoxStore>(m_folder->filePath(u"boxes"_s));
         m_products = std::make_unique<ProductStore>(*m_boxes, *m_store, *m_session);
-        m_service = std::make_unique<ProductService>(
-            CloudBackend {m_backend->documents(), m_backend->connection()}, *m_session,
-            *m_preferences, *m_translator);
+        m_probe = std::make_unique<ProbeStore>(m_backend->documents());
+        m_service
+            = std::make_unique<ProductService>(CloudBackend {*m_probe, m_backend->connection()},
+                                               *m_session, *m_preferences, *m_translator);
         Project project;
         project.id = projectId;
         m_session->currentProject = project;
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_service.reset();
+        m_probe.reset();
         m_products.reset();
         m_boxes.reset();
         m_backend.reset();
@@ -119,6 +121,56 @@ private Q_SLOTS:
         QCOMPARE(m_session->products.size(), 1200);
     }
 
+    void answerLostAfterTheCloudTookABatch_data()
+    {
+        QTest::addColumn<bool>("synchronisedBetween");
+        QTest::newRow("imported again at once") << false;
+        QTest::newRow("synchronised, then imported again") << true;
+    }
+
+    // The connection is cut after the cloud committed the second batch: the till counts it
+    // unsaved. Importing the same file again, before or after the till's next synchronisation,
+    // replaces those documents instead of adding them twice, and the synchronisation after
+    // brings nothing twice either.
+    void answerLostAfterTheCloudTookABatch()
+    {
+        QFETCH(bool, synchronisedBetween);
+        QVERIFY(synchronise()); // as the till does once a project opens
+        const QByteArray file = catalogue(1200);
+        const ProductImportOutcome broken = run(
+            importProducts(*m_service, *m_products, review(file).accepted(),
+                           [this](qsizetype, qsizetype) { m_probe->loseWriteAnswers = true; }));
+        m_probe->loseWriteAnswers = false;
+        QCOMPARE(broken.saved, 500);
+        QVERIFY(!broken.failure.isEmpty());
+        QCOMPARE(cloudTitles().size(), 1000);
+        QCOMPARE(m_products->getAllProducts()->size(), 500);
+
+        if (synchronisedBetween) {
+            QVERIFY(synchronise());
+            QCOMPARE(m_products->getAllProducts()->size(), 1000);
+        }
+        const ProductImportReview again = review(file);
+        const int known = synchronisedBetween ? 1000 : 500;
+        QCOMPARE(again.count(ImportAction::Unchanged), known);
+        QCOMPARE(again.count(ImportAction::Create), 1200 - known);
+        const ProductImportOutcome rest
+            = run(importProducts(*m_service, *m_products, again.accepted()));
+        QVERIFY2(rest.failure.isEmpty(), qPrintable(rest.failure));
+        QCOMPARE(rest.saved, 1200 - known);
+
+        QVERIFY(synchronise());
+        const QStringList titles = cloudTitles();
+        QCOMPARE(titles.size(), 1200);
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 1200);
+        QSet<QString> localTitles;
+        for (const Product &product : m_products->getAllProducts().value())
+            localTitles.insert(product.title);
+        QCOMPARE(m_products->getAllProducts()->size(), 1200);
+        QCOMPARE(localTitles.size(), 1200);
+        QCOMPARE(m_session->allProducts.size(), 1200);
+    }
+
     void cancelStopsBetweenBatches()
     {
         const ProductImportReview file = review(catalogue(30));
@@ -152,7 +204,22 @@ private:
         return reviewProductCsv(
             file, m_products->getAllProducts().value(),
             unitNamesForImport([this](AppStrings key) { return m_translator->trans(key); }),
-            m_clock);
+            projectId, m_clock);
+    }
+
+    // The till's product download: everything the first time, then what changed since the last.
+    bool synchronise()
+    {
+        ProductStore &products = *m_products;
+        ProductService::Receiver store = [&products](QList<Product> received) {
+            return products.addOrUpdateProducts(std::move(received));
+        };
+        const auto cutOff = m_preferences->getLastDownloadTimeProduct(m_session->boxPrefix);
+        const Result downloaded = cutOff ? run(m_service->getNewProductsCloud(*cutOff, store))
+                                         : run(m_service->getAllProductsCloud(store));
+        if (downloaded.code != 0)
+            qWarning("download failed: %s", qPrintable(downloaded.message));
+        return downloaded.code == 0;
     }
 
     QStringList cloudTitles()
@@ -179,6 +246,7 @@ private:
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<BoxStore> m_boxes;
     std::unique_ptr<ProductStore> m_products;
+    std::unique_ptr<ProbeStore> m_probe;
     std::unique_ptr<ProductService> m_service;
 };
 

@@ -160,9 +160,10 @@ private Q_SLOTS:
         QVERIFY(m_page->exportTo(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const ProductImportReview review = reviewProductCsv(
-            file.readAll(), m_till->session.allProducts,
-            unitNamesForImport([](AppStrings key) { return enumName(key); }), SystemClock());
+        const ProductImportReview review
+            = reviewProductCsv(file.readAll(), m_till->session.allProducts,
+                               unitNamesForImport([](AppStrings key) { return enumName(key); }),
+                               m_till->session.currentProject->id, SystemClock());
         QCOMPARE(review.rows.size(), 1);
         QCOMPARE(review.rows.constFirst().action, ImportAction::Unchanged);
         QCOMPARE(review.rows.constFirst().product.id, std::optional(u"P-2"_s));

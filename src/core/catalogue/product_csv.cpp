@@ -7,6 +7,7 @@
 #include "text/csv_text.h"
 #include "text/number_text.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 
 namespace Tillbook {
@@ -80,8 +81,9 @@ class RowJudge
 public:
     RowJudge(const QList<Product> &existing, const QHash<QString, UnitType> &unitNames,
              const std::array<qsizetype, ColumnCount> &columns, qsizetype width, char separator,
-             const Clock &clock)
-        : m_unitNames(unitNames)
+             const QString &projectId, const Clock &clock)
+        : m_projectId(projectId)
+        , m_unitNames(unitNames)
         , m_columns(columns)
         , m_width(width)
         , m_separator(separator)
@@ -160,17 +162,29 @@ public:
 
         row.product = productOfDraft(draft, edited ? id : QString(), edited, m_clock);
         row.product.isActive = *active;
+        const QString looks = signature(row.product);
         if (edited) {
-            row.action = signature(row.product) == signature(*edited) ? ImportAction::Unchanged
-                                                                      : ImportAction::Update;
+            row.action
+                = looks == signature(*edited) ? ImportAction::Unchanged : ImportAction::Update;
             if (row.action == ImportAction::Unchanged)
                 row.product = *edited;
-        } else if (const auto same = m_bySignature.find(signature(row.product));
-                   same != m_bySignature.end()) {
-            row.action = ImportAction::Unchanged;
-            row.product = *same;
         } else {
-            row.action = ImportAction::Create;
+            // The same row of the same file always makes the same id: a batch the cloud took
+            // without the till hearing of it is replaced, not doubled, by the next import.
+            const QString key = id + QChar(0x1f) + looks;
+            const QString madeId = importedProductId(m_projectId, key, ++m_occurrences[key]);
+            if (const auto made = m_byId.constFind(madeId); made != m_byId.cend()) {
+                // Made by this row before, perhaps changed since in the editor: left as it is.
+                row.action = ImportAction::Unchanged;
+                row.product = *made;
+            } else if (const auto same = m_bySignature.constFind(looks);
+                       same != m_bySignature.cend()) {
+                row.action = ImportAction::Unchanged;
+                row.product = *same;
+            } else {
+                row.action = ImportAction::Create;
+                row.product.id = madeId;
+            }
         }
         const QString ownId = row.product.id.value_or(QString());
 
@@ -200,6 +214,7 @@ public:
     }
 
 private:
+    const QString m_projectId;
     const QHash<QString, UnitType> &m_unitNames;
     const std::array<qsizetype, ColumnCount> &m_columns;
     const qsizetype m_width;
@@ -210,6 +225,7 @@ private:
     QHash<QString, BarcodeHolder> m_barcodes;
     QHash<QString, QString> m_barcodeOf; // product id -> its barcode in m_barcodes
     QHash<QString, int> m_rowOfId; // product id -> the row that changes it
+    QHash<QString, int> m_occurrences; // a new row's id cell and fields -> rows seen with them
 };
 
 } // namespace
@@ -271,7 +287,8 @@ int ProductImportReview::count(ImportAction action) const
 }
 
 ProductImportReview reviewProductCsv(const QByteArray &bytes, const QList<Product> &existing,
-                                     const QHash<QString, UnitType> &unitNames, const Clock &clock)
+                                     const QHash<QString, UnitType> &unitNames,
+                                     const QString &projectId, const Clock &clock)
 {
     ProductImportReview review;
     QByteArrayView text(bytes);
@@ -315,7 +332,7 @@ ProductImportReview reviewProductCsv(const QByteArray &bytes, const QList<Produc
         return review;
     }
 
-    RowJudge judge(existing, unitNames, columns, header.size(), separator, clock);
+    RowJudge judge(existing, unitNames, columns, header.size(), separator, projectId, clock);
     for (qsizetype index = 1; index < read.records.size(); ++index) {
         const QStringList &fields = read.records[index];
         // Spreadsheets pad a sheet with rows of empty cells: they are no products.
@@ -324,17 +341,8 @@ ProductImportReview reviewProductCsv(const QByteArray &bytes, const QList<Produc
             continue;
         review.rows.append(judge.judge(fields, int(index + 1)));
     }
-    if (review.rows.isEmpty()) {
+    if (review.rows.isEmpty())
         review.fileError = AppStrings::Import_no_rows;
-        return review;
-    }
-
-    const QStringList ids = newImportProductIds(review.count(ImportAction::Create), clock);
-    qsizetype next = 0;
-    for (ProductImportRow &row : review.rows) {
-        if (row.action == ImportAction::Create)
-            row.product.id = ids[next++];
-    }
     return review;
 }
 
@@ -368,14 +376,16 @@ QString importVerdictText(const ProductImportRow &row,
     return line;
 }
 
-QStringList newImportProductIds(int count, const Clock &clock)
+QString importedProductId(const QString &projectId, const QString &rowKey, int occurrence)
 {
-    const QString stem = u"P-" + QString::number(clock.currentMSecsSinceEpoch()) + u'-';
-    QStringList ids;
-    ids.reserve(count);
-    for (int number = 1; number <= count; ++number)
-        ids.append(stem + QString::number(number));
-    return ids;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(projectId.toUtf8());
+    hash.addData(QByteArrayView("\x1f"));
+    hash.addData(rowKey.toUtf8());
+    hash.addData(QByteArrayView("\x1f"));
+    hash.addData(QByteArray::number(occurrence));
+    // 128 bits: distinct rows meet with a likelihood far below that of a disk error.
+    return u"P-" + QString::fromLatin1(hash.resultView().first(16).toByteArray().toHex());
 }
 
 } // namespace Tillbook

@@ -60,17 +60,21 @@ struct ProductImportReview
 
 // Reads a spreadsheet's CSV and judges each row against the project's products (all of them,
 // active or not) with the editor's rules. Rows naming an existing product by id update it;
-// any other row becomes a new product with a fresh id, unless a product with the same fields
-// is already stored (a file imported again adds nothing twice).
+// any other row becomes a new product under importedProductId, unless the product that id
+// names or a product with the same fields is already stored (a file imported again adds
+// nothing twice). The clock stamps the products' times only: judging the same file again
+// gives the same ids.
 ProductImportReview reviewProductCsv(const QByteArray &bytes, const QList<Product> &existing,
-                                     const QHash<QString, UnitType> &unitNames, const Clock &clock);
+                                     const QHash<QString, UnitType> &unitNames,
+                                     const QString &projectId, const Clock &clock);
 
 // The line the preview shows for a row's verdict, in the interface language.
 QString importVerdictText(const ProductImportRow &row,
                           const std::function<QString(AppStrings)> &text);
 
-// Fresh product ids for `count` rows made in the same instant: "P-", the milliseconds since
-// 1970 UTC, "-" and a running number, so they never meet each other nor an editor's id.
-QStringList newImportProductIds(int count, const Clock &clock);
+// The id of the product a new row makes: "P-" and 32 hexadecimal digits drawn from the project,
+// the row's id cell and fields (`rowKey`) and how many rows of the file so far had that key,
+// the same each time the file is judged. It never meets an editor's id ("P-" and 13 digits).
+QString importedProductId(const QString &projectId, const QString &rowKey, int occurrence);
 
 } // namespace Tillbook

@@ -3,6 +3,7 @@
 #include "session/clock.h"
 #include "text/number_text.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,7 @@ QString acceptedFields(const ProductImportReview &review)
 }
 
 const QByteArray header = "title,unit,buyPrice,sellPrice\n";
+const QString project = QStringLiteral("12345678");
 
 } // namespace
 
@@ -217,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         const ManualClock clock(1'700'000'000'000);
         const ProductImportReview review
-            = reviewProductCsv(file, shopProducts(), unitNamesForImport(keyText), clock);
+            = reviewProductCsv(file, shopProducts(), unitNamesForImport(keyText), project, clock);
         QFETCH(QByteArray, verdicts);
         QFETCH(QByteArray, accepted);
         QFETCH(QByteArray, ignored);
@@ -233,7 +235,7 @@ private Q_SLOTS:
         const ManualClock clock(1'700'000'000'000);
         const ProductImportReview review
             = reviewProductCsv("id,title,unit,buyPrice,sellPrice\nP-1,Fresh milk,kg,1,3\n",
-                               shopProducts(), unitNamesForImport(keyText), clock);
+                               shopProducts(), unitNamesForImport(keyText), project, clock);
         QCOMPARE(review.accepted().size(), 1);
         const Product updated = review.accepted().constFirst();
         const Product before = shopProducts().constFirst();
@@ -243,29 +245,77 @@ private Q_SLOTS:
         QCOMPARE(updated.barcode, before.barcode);
         QCOMPARE(updated.updatedAt, clock.currentDateTimeUtc());
 
-        const ProductImportRow made
-            = reviewProductCsv(header + "Tea,piece,1,2\n", {}, unitNamesForImport(keyText), clock)
-                  .rows.constFirst();
+        const ProductImportRow made = reviewProductCsv(header + "Tea,piece,1,2\n", {},
+                                                       unitNamesForImport(keyText), project, clock)
+                                          .rows.constFirst();
         QCOMPARE(made.product.stock, std::optional<double>(0.0));
         QCOMPARE(made.product.dateTime, clock.currentDateTimeUtc());
     }
 
-    // Thousands of rows judged in one millisecond get distinct ids, none an editor could make.
+    // Thousands of rows judged in one millisecond get distinct ids, identical rows included,
+    // none an editor could make.
     void newIdsNeverCollide()
     {
         const ManualClock clock(1'700'000'000'000);
         QByteArray file = header;
         for (int index = 0; index < 3000; ++index)
             file += "Product " + QByteArray::number(index) + ",piece,1,2\n";
+        file += "Twin,piece,1,2\nTwin,piece,1,2\n";
         const ProductImportReview review
-            = reviewProductCsv(file, {}, unitNamesForImport(keyText), clock);
+            = reviewProductCsv(file, {}, unitNamesForImport(keyText), project, clock);
+        QCOMPARE(review.count(ImportAction::Create), 3002);
+        const QRegularExpression form(u"^P-[0-9a-f]{32}$"_s);
         QSet<QString> ids;
         for (const Product &product : review.accepted()) {
-            QVERIFY(product.id->startsWith(u"P-1700000000000-"));
+            QVERIFY2(form.match(*product.id).hasMatch(), qPrintable(*product.id));
             ids.insert(*product.id);
         }
-        QCOMPARE(ids.size(), 3000);
+        QCOMPARE(ids.size(), 3002);
         QVERIFY(!ids.contains(newProductId(clock)));
+    }
+
+    // A row makes the same id whenever its file is judged, wherever the row stands in it, so
+    // writing a batch again replaces what an earlier attempt left in the cloud.
+    void newIdsFollowTheRows()
+    {
+        const QByteArray rows = "Tea,piece,1,2\nCoffee,box,3,4\nTea,piece,1,2\n";
+        const auto ids = [](const QByteArray &file, const QString &projectId, qint64 now) {
+            QStringList made;
+            const ManualClock clock(now);
+            for (const Product &product :
+                 reviewProductCsv(file, {}, unitNamesForImport(keyText), projectId, clock)
+                     .accepted())
+                made.append(*product.id);
+            return made;
+        };
+        const QStringList first = ids(header + rows, project, 1'700'000'000'000);
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(ids(header + rows, project, 1'800'000'000'000), first);
+        // A row added above, the columns in another order: the same rows, the same ids.
+        const QStringList moved = ids("sellPrice,unit,title,buyPrice\n2,kg,Milk,1\n2,piece,Tea,1\n"
+                                      "4,box,Coffee,3\n2,piece,Tea,1\n",
+                                      project, 1'700'000'000'000);
+        QCOMPARE(moved.mid(1), first);
+        const QStringList elsewhere = ids(header + rows, u"87654321"_s, 1'700'000'000'000);
+        for (const QString &id : elsewhere)
+            QVERIFY(!first.contains(id));
+    }
+
+    // The product a row made, changed since in the editor, is not made again nor changed back.
+    void rowWhoseProductIsStoredIsAlreadySaved()
+    {
+        const ManualClock clock(1'700'000'000'000);
+        const QByteArray file = header + "Tea,piece,1,2\nCoffee,box,3,4\n";
+        const QList<Product> made
+            = reviewProductCsv(file, {}, unitNamesForImport(keyText), project, clock).accepted();
+        QCOMPARE(made.size(), 2);
+        Product changed = made.constFirst();
+        changed.sellPrice = 2.5;
+        const ProductImportReview again
+            = reviewProductCsv(file, {changed}, unitNamesForImport(keyText), project, clock);
+        QCOMPARE(summary(again), u"2:Import_already_saved | 3:Import_new"_s);
+        QCOMPARE(again.rows.constFirst().product.sellPrice, 2.5);
+        QCOMPARE(again.accepted().constFirst().id, made.constLast().id);
     }
 
     void exportsHeaderAndQuotedRows()
@@ -309,7 +359,7 @@ private Q_SLOTS:
 
         const ManualClock clock(1'700'000'000'000);
         const ProductImportReview review
-            = reviewProductCsv(file.readAll(), {}, unitNamesForImport(keyText), clock);
+            = reviewProductCsv(file.readAll(), {}, unitNamesForImport(keyText), project, clock);
         QVERIFY(!review.fileError);
         QCOMPARE(review.count(ImportAction::Create), 5000);
         const QList<Product> imported = review.accepted();

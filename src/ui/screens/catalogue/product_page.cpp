@@ -245,9 +245,10 @@ ProductImportDialog *ProductPage::importFrom(const QString &filePath)
                                    AppColors::redColor()});
         return nullptr;
     }
+    const auto &project = m_till.session.currentProject;
     ProductImportReview review = reviewProductCsv(
         file.readAll(), *all, unitNamesForImport([&t](AppStrings key) { return t.trans(key); }),
-        m_till.clock);
+        project ? project->id : QString(), m_till.clock);
     auto *dialog = new ProductImportDialog(m_till, QFileInfo(filePath).fileName(),
                                            std::move(review), mainWindowOf(this));
     // The import refreshes the program-wide lists itself; the page reloads its filter after.
