@@ -17,8 +17,9 @@ using namespace Tillbook;
 
 namespace {
 
-// For the start-up benchmark (TILLBOOK_QUIT_WHEN_DRAWN set): ends the program once the login
-// form has been painted, so that the process's whole life is the time to its first page.
+// For the start-up benchmark (TILLBOOK_QUIT_WHEN_DRAWN set): once the login form has been
+// painted, says "drawn" on the standard output and ends the program. The benchmark stops its
+// clock at that line: how long the program takes to end is not what a user waits for.
 class QuitWhenLoginDrawn : public QObject
 {
 public:
@@ -29,15 +30,23 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_window.loginPage()
+        if (!m_drawn && event->type() == QEvent::Paint && m_window.loginPage()
             && m_window.loginPage()->view() == LoginPage::Form
-            && m_window.loginPage()->isAncestorOf(qobject_cast<QWidget *>(watched)))
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            && m_window.loginPage()->isAncestorOf(qobject_cast<QWidget *>(watched))) {
+            m_drawn = true;
+            // Queued: the rest of the frame is painted first.
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("drawn\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     const TillWindow &m_window;
+    bool m_drawn = false;
 };
 
 } // namespace
