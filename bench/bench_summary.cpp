@@ -299,13 +299,34 @@ int main(int argc, char **argv)
                   + timeText("SaleTable/write_fdatasync_floor", 1.0, 2, "ms"),
               QStringLiteral("<= 2x"), met(sale / saleFloor, sale <= 2.0 * saleFloor));
 
+    // The CPU of a started program is its own, counted by the benchmark as child_cpu_ms.
     const double startup = time("Startup/login_page_drawn");
     const double emptyProgram = time("Startup/empty_widgets_program");
-    table.row(QStringLiteral("8"),
+    auto childText = [&](const char *name) {
+        return number(time(name), 1) + QStringLiteral(" (")
+            + number(counter(name, "child_cpu_ms"), 1) + QStringLiteral(") ms");
+    };
+    table.row(QStringLiteral("18"),
               QStringLiteral("process start to login page drawn / empty Qt Widgets program"),
-              timeText("Startup/login_page_drawn", 1.0, 1, "ms") + QStringLiteral(" / ")
-                  + timeText("Startup/empty_widgets_program", 1.0, 1, "ms"),
-              QStringLiteral("<= 2x"),
-              met(startup / emptyProgram, startup <= 2.0 * emptyProgram));
+              childText("Startup/login_page_drawn") + QStringLiteral(" / ")
+                  + childText("Startup/empty_widgets_program"),
+              QStringLiteral("<= 2x"), met(startup / emptyProgram, startup <= 2.0 * emptyProgram));
+    table.row(QStringLiteral("18"), QStringLiteral("login page time / empty program time"),
+              number(startup / emptyProgram, 2) + QStringLiteral("x (")
+                  + number(counter("Startup/login_page_drawn", "child_cpu_ms")
+                               / counter("Startup/empty_widgets_program", "child_cpu_ms"),
+                           2)
+                  + QStringLiteral("x)"));
+
+    const double storeOpen = time("StoreOpen/home_page_drawn");
+    table.row(QStringLiteral("18"),
+              QStringLiteral("store of %1 tickets chosen to home page drawn")
+                  .arg(number(counter("StoreOpen/home_page_drawn", "tickets"), 0)),
+              timeText("StoreOpen/home_page_drawn", 1.0, 1, "ms"), QStringLiteral("<= 2x box open"),
+              met(storeOpen / boxOpen, storeOpen <= 2.0 * boxOpen));
+    table.row(QStringLiteral("18"), QStringLiteral("the same, the day's backup already made"),
+              timeText("StoreOpen/home_page_drawn_backup_made", 1.0, 1, "ms"));
+    table.row(QStringLiteral("18"), QStringLiteral("store open time / box open time"),
+              number(storeOpen / boxOpen, 2) + QStringLiteral("x"));
     return 0;
 }

@@ -61,6 +61,9 @@ struct StoreData
 
     StoreData()
     {
+        // Written a day ago, as a shop's data is: the opening's download, which takes again
+        // what the last minutes wrote, has nothing to take.
+        owner.clock.behindMSecs = 24 * 3600 * 1000;
         // The owner signed up on this till and remembered, with a store of their own.
         const QString email = QStringLiteral("owner@shop.co");
         const QString password = QStringLiteral("Shop@12345");
@@ -108,6 +111,8 @@ struct StoreData
         if (!till.preferences.saveLastDownloadTimeTickets(boxPrefix, lastWrite)
             || !till.preferences.saveLastDownloadTimeProduct(boxPrefix, lastWrite))
             qFatal("Cannot save the download times");
+
+        owner.clock.behindMSecs = 0;
 
         const Paths &paths = till.paths;
         backupFolder = Backup::chosenFolder(

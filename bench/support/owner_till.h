@@ -19,10 +19,23 @@
 
 namespace Tillbook::Bench {
 
+// The system's time, or that time set back: data written while it is behind is as old as a
+// shop's data, out of the overlap a download repeats.
+class SettableClock final : public Clock
+{
+public:
+    qint64 currentMSecsSinceEpoch() const override
+    {
+        return QDateTime::currentMSecsSinceEpoch() - behindMSecs;
+    }
+
+    qint64 behindMSecs = 0;
+};
+
 struct OwnerTill
 {
     QTemporaryDir directory = makeDataDirectory();
-    SystemClock clock;
+    SettableClock clock;
     MemoryCredentialStore credentials;
     std::unique_ptr<AppContext> till;
     std::unique_ptr<Appearance> appearance;
