@@ -1,5 +1,6 @@
 #include "app_context.h"
 #include "keychain_credential_store.h"
+#include "kit/icons.h"
 #include "screens/till_window.h"
 #include "session/clock.h"
 
@@ -59,7 +60,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
     // Desktops match the running window to its launcher entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tillbook.Tillbook"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_square.png")));
+    QApplication::setWindowIcon(
+        Icons::packagedPicture(QStringLiteral(":/assets/images/logo_square.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // --help and --version answer and end before any file or keyring is touched.

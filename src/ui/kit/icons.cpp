@@ -3,6 +3,7 @@
 #include "theme.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -68,6 +69,13 @@ QPen strokePen(const QColor &color, qreal width)
 QIcon drawn(Shape shape, const ColorPair &color)
 {
     return QIcon(new DrawnIconEngine(std::move(shape), color));
+}
+
+QPixmap packagedPicture(const QString &resourcePath)
+{
+    QImageReader reader(resourcePath, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QIcon close(const ColorPair &color)
