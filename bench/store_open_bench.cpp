@@ -65,13 +65,7 @@ struct StoreData
         // what the last minutes wrote, has nothing to take.
         owner.clock.behindMSecs = 24 * 3600 * 1000;
         // The owner signed up on this till and remembered, with a store of their own.
-        const QString email = QStringLiteral("owner@shop.co");
-        const QString password = QStringLiteral("Shop@12345");
-        std::optional<ProjectCard> card;
-        if (QCoro::waitFor(till.authentication.signUp(email, password)).code == 0
-            && QCoro::waitFor(till.loginFlow.signIn(email, password, true)).view
-                == LoginFlow::View::Projects)
-            card = QCoro::waitFor(till.loginFlow.createProject(QStringLiteral("Corner shop")));
+        const std::optional<ProjectCard> card = owner.signUpWithNewStore();
         if (!card)
             qFatal("Cannot create the owner's store");
         const QString uid = till.session.currentAccount->uid;

@@ -59,6 +59,20 @@ struct OwnerTill
         session.currentMembership = owner;
     }
 
+    // The owner signed up on this till and signed in (remembered), with a new store of their
+    // own; nothing when a step failed. The embedded backend then applies its access rules to
+    // every write, as it does for the shop.
+    std::optional<ProjectCard> signUpWithNewStore()
+    {
+        const QString email = QStringLiteral("owner@shop.co");
+        const QString password = QStringLiteral("Shop@12345");
+        if (QCoro::waitFor(till->authentication.signUp(email, password)).code != 0
+            || QCoro::waitFor(till->loginFlow.signIn(email, password, true)).view
+                != LoginFlow::View::Projects)
+            return std::nullopt;
+        return QCoro::waitFor(till->loginFlow.createProject(QStringLiteral("Corner shop")));
+    }
+
     // Draws a widget as the screen would get it.
     void draw(QWidget *widget)
     {

@@ -1,6 +1,7 @@
 #include "i18n/translator.h"
 #include "kit/appearance.h"
 #include "kit/dialogs.h"
+#include "kit/icons.h"
 #include "kit/info_row.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void infoRowStartsAtTheReadingStart();
     void afterNextFrameWaitsForTheFrame_data();
     void afterNextFrameWaitsForTheFrame();
+    void packagedPictureReadsThePng_data();
+    void packagedPictureReadsThePng();
 
 private:
     Session m_session;
@@ -566,6 +570,26 @@ void TestKit::afterNextFrameWaitsForTheFrame()
         QCOMPARE(*paintsWhenRun, 0);
         QVERIFY(waited.elapsed() >= 900);
     }
+}
+
+void TestKit::packagedPictureReadsThePng_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("logo") << QStringLiteral(":/assets/images/logo.png") << QSize(400, 330);
+    QTest::newRow("flag") << QStringLiteral(":/assets/images/ar.png") << QSize(120, 80);
+    QTest::newRow("no flag for \"none\": empty, quietly")
+        << QStringLiteral(":/assets/images/none.png") << QSize();
+}
+
+void TestKit::packagedPictureReadsThePng()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const QPixmap picture = Icons::packagedPicture(path);
+    QCOMPARE(picture.size(), size);
+    QCOMPARE(picture.isNull(), size.isEmpty());
 }
 
 #include "tst_kit.moc"

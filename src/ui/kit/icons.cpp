@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -73,7 +74,11 @@ QIcon drawn(Shape shape, const ColorPair &color)
 
 QPixmap packagedPicture(const QString &resourcePath)
 {
-    QImageReader reader(resourcePath, QByteArrayLiteral("png"));
+    // A picture that is not there (a language without a flag) is an empty one, quietly.
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
