@@ -579,7 +579,7 @@ void TestKit::packagedPictureReadsThePng_data()
     QTest::newRow("logo") << QStringLiteral(":/assets/images/logo.png") << QSize(400, 330);
     QTest::newRow("flag") << QStringLiteral(":/assets/images/ar.png") << QSize(120, 80);
     QTest::newRow("no flag for \"none\": empty, quietly")
-        << QStringLiteral(":/assets/images/none.png") << QSize();
+        << QStringLiteral(":/assets/images/none.png") << QSize(0, 0);
 }
 
 void TestKit::packagedPictureReadsThePng()
