@@ -19,14 +19,15 @@ struct Figure
     QJsonObject run;
 };
 
-// "BoxOpen/box/min_time:1.000/repeats:3/process_time/real_time" is reported as "BoxOpen/box":
-// the options the benchmark library appends are left out.
+// "BoxOpen/box/min_time:1.000/repeats:3/process_time/real_time" is reported as "BoxOpen/box",
+// "Startup/login_page_drawn/iterations:15/manual_time" as "Startup/login_page_drawn": the
+// options the benchmark library appends are left out.
 QString baseName(const QString &runName)
 {
     QStringList parts = runName.split(QLatin1Char('/'));
     parts.removeIf([](const QString &part) {
         return part.contains(QLatin1Char(':')) || part == QLatin1StringView("process_time")
-            || part == QLatin1StringView("real_time");
+            || part == QLatin1StringView("real_time") || part == QLatin1StringView("manual_time");
     });
     return parts.join(QLatin1Char('/'));
 }
@@ -299,13 +300,33 @@ int main(int argc, char **argv)
                   + timeText("SaleTable/write_fdatasync_floor", 1.0, 2, "ms"),
               QStringLiteral("<= 2x"), met(sale / saleFloor, sale <= 2.0 * saleFloor));
 
+    // The CPU of a started program is its own, counted by the benchmark as child_cpu_ms.
     const double startup = time("Startup/login_page_drawn");
     const double emptyProgram = time("Startup/empty_widgets_program");
-    table.row(QStringLiteral("8"),
-              QStringLiteral("process start to login page drawn / empty Qt Widgets program"),
-              timeText("Startup/login_page_drawn", 1.0, 1, "ms") + QStringLiteral(" / ")
-                  + timeText("Startup/empty_widgets_program", 1.0, 1, "ms"),
-              QStringLiteral("<= 2x"),
-              met(startup / emptyProgram, startup <= 2.0 * emptyProgram));
+    auto childText = [&](const char *name) -> QString {
+        return number(time(name), 1) + QStringLiteral(" (")
+            + number(counter(name, "child_cpu_ms"), 1) + QStringLiteral(") ms");
+    };
+    table.row(QStringLiteral("18"), QStringLiteral("login page drawn / empty Qt Widgets program"),
+              childText("Startup/login_page_drawn") + QStringLiteral(" / ")
+                  + childText("Startup/empty_widgets_program"),
+              QStringLiteral("<= 2x"), met(startup / emptyProgram, startup <= 2.0 * emptyProgram));
+    table.row(QStringLiteral("18"), QStringLiteral("login page time / empty program time"),
+              number(startup / emptyProgram, 2) + QStringLiteral("x (")
+                  + number(counter("Startup/login_page_drawn", "child_cpu_ms")
+                               / counter("Startup/empty_widgets_program", "child_cpu_ms"),
+                           2)
+                  + QStringLiteral("x)"));
+
+    const double storeOpen = time("StoreOpen/home_page_drawn");
+    table.row(QStringLiteral("18"),
+              QStringLiteral("store of %1 tickets to home page drawn")
+                  .arg(number(counter("StoreOpen/home_page_drawn", "tickets"), 0)),
+              timeText("StoreOpen/home_page_drawn", 1.0, 1, "ms"), QStringLiteral("<= 2x box open"),
+              met(storeOpen / boxOpen, storeOpen <= 2.0 * boxOpen));
+    table.row(QStringLiteral("18"), QStringLiteral("the same, the day's backup already made"),
+              timeText("StoreOpen/home_page_drawn_backup_made", 1.0, 1, "ms"));
+    table.row(QStringLiteral("18"), QStringLiteral("store open time / box open time"),
+              number(storeOpen / boxOpen, 2) + QStringLiteral("x"));
     return 0;
 }

@@ -44,13 +44,7 @@ void importCatalogue(benchmark::State &state)
         // rules to every write, as it does for the shop.
         auto owner = std::make_unique<OwnerTill>(QSize(900, 600));
         AppContext &till = *owner->till;
-        const QString email = QStringLiteral("owner@shop.co");
-        const QString password = QStringLiteral("Shop@12345");
-        std::optional<ProjectCard> card;
-        if (QCoro::waitFor(till.authentication.signUp(email, password)).code == 0
-            && QCoro::waitFor(till.loginFlow.signIn(email, password, true)).view
-                == LoginFlow::View::Projects)
-            card = QCoro::waitFor(till.loginFlow.createProject(QStringLiteral("Corner shop")));
+        const std::optional<ProjectCard> card = owner->signUpWithNewStore();
         if (!card || !QCoro::waitFor(till.loginFlow.openProject(*card))) {
             state.SkipWithError("the owner's project could not be opened");
             break;

@@ -1,7 +1,8 @@
 // From process start to the login page drawn: the tillbook program (on the embedded backend,
-// in a fresh data folder with the language already chosen) started until its login form has
-// been painted, next to the smallest Qt Widgets program started until its window has been
-// painted, both offscreen, each run as a whole process.
+// in a fresh data folder with the language already chosen) started until it says its login form
+// has been painted, next to the smallest Qt Widgets program started until it says its window has
+// been painted, both offscreen. The clock stops at that word; the end of the process is waited
+// for outside the timing, and the processor time of its whole life is a counter.
 #include "bench_environment.h"
 
 #include "prefs/preference_keys.h"
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace Tillbook;
 using namespace Tillbook::Bench;
@@ -41,6 +46,8 @@ struct StartupData
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QDir root(home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The documents folder, where earlier versions kept their boxes, is under the home.
+        environment.insert(QStringLiteral("HOME"), root.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            root.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
@@ -53,23 +60,48 @@ struct StartupData
     }
 };
 
+// User and system processor time of the ended child processes, in milliseconds.
+double childrenCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void runToFirstFrame(benchmark::State &state, const QString &program)
 {
     StartupData &data = sharedFixture<StartupData>();
+    double cpuMs = 0;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(data.environment());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setReadChannel(QProcess::StandardOutput);
+        const double cpuBefore = childrenCpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
         process.start(program, {});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        QByteArray output;
+        while (!output.contains("drawn") && process.waitForReadyRead(60000))
+            output += process.readAll();
+        const bool drawn = output.contains("drawn");
+        const qint64 elapsed = timer.nsecsElapsed();
+        const bool ended = process.waitForFinished(60000);
+        cpuMs += childrenCpuMilliseconds() - cpuBefore;
+        if (const QByteArray errors = process.readAllStandardError(); !errors.isEmpty())
+            std::fputs(errors.constData(), stderr);
+        if (!drawn || !ended || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() != 0) {
-            state.SkipWithError(qPrintable(program + QStringLiteral(" did not end by itself")));
+            state.SkipWithError(qPrintable(program + QStringLiteral(" did not draw and end")));
             break;
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(elapsed) / 1e9);
     }
+    // The benchmark's own CPU column is this waiting process's: the child's is here.
+    state.counters["child_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 void emptyWidgetsProgram(benchmark::State &state)

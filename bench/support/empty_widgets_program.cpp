@@ -1,9 +1,12 @@
 // The peer of the start-up benchmark: the smallest Qt Widgets program there is, a window of
-// the till's size that ends once it has been painted.
+// the till's size that says "drawn" on the standard output and ends once it has been painted,
+// as the till does under TILLBOOK_QUIT_WHEN_DRAWN.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -12,7 +15,11 @@ class QuitWhenPainted : public QWidget
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, [] {
+            std::fputs("drawn\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
     }
 };
 

@@ -19,10 +19,23 @@
 
 namespace Tillbook::Bench {
 
+// The system's time, or that time set back: data written while it is behind is as old as a
+// shop's data, out of the overlap a download repeats.
+class SettableClock final : public Clock
+{
+public:
+    qint64 currentMSecsSinceEpoch() const override
+    {
+        return QDateTime::currentMSecsSinceEpoch() - behindMSecs;
+    }
+
+    qint64 behindMSecs = 0;
+};
+
 struct OwnerTill
 {
     QTemporaryDir directory = makeDataDirectory();
-    SystemClock clock;
+    SettableClock clock;
     MemoryCredentialStore credentials;
     std::unique_ptr<AppContext> till;
     std::unique_ptr<Appearance> appearance;
@@ -44,6 +57,20 @@ struct OwnerTill
         owner.projectId = QStringLiteral("12345678");
         owner.isAdmin = true;
         session.currentMembership = owner;
+    }
+
+    // The owner signed up on this till and signed in (remembered), with a new store of their
+    // own; nothing when a step failed. The embedded backend then applies its access rules to
+    // every write, as it does for the shop.
+    std::optional<ProjectCard> signUpWithNewStore()
+    {
+        const QString email = QStringLiteral("owner@shop.co");
+        const QString password = QStringLiteral("Shop@12345");
+        if (QCoro::waitFor(till->authentication.signUp(email, password)).code != 0
+            || QCoro::waitFor(till->loginFlow.signIn(email, password, true)).view
+                != LoginFlow::View::Projects)
+            return std::nullopt;
+        return QCoro::waitFor(till->loginFlow.createProject(QStringLiteral("Corner shop")));
     }
 
     // Draws a widget as the screen would get it.

@@ -1,5 +1,6 @@
 #include "app_context.h"
 #include "keychain_credential_store.h"
+#include "kit/icons.h"
 #include "screens/till_window.h"
 #include "session/clock.h"
 
@@ -17,8 +18,9 @@ using namespace Tillbook;
 
 namespace {
 
-// For the start-up benchmark (TILLBOOK_QUIT_WHEN_DRAWN set): ends the program once the login
-// form has been painted, so that the process's whole life is the time to its first page.
+// For the start-up benchmark (TILLBOOK_QUIT_WHEN_DRAWN set): once the login form has been
+// painted, says "drawn" on the standard output and ends the program. The benchmark stops its
+// clock at that line: how long the program takes to end is not what a user waits for.
 class QuitWhenLoginDrawn : public QObject
 {
 public:
@@ -29,15 +31,23 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_window.loginPage()
+        if (!m_drawn && event->type() == QEvent::Paint && m_window.loginPage()
             && m_window.loginPage()->view() == LoginPage::Form
-            && m_window.loginPage()->isAncestorOf(qobject_cast<QWidget *>(watched)))
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            && m_window.loginPage()->isAncestorOf(qobject_cast<QWidget *>(watched))) {
+            m_drawn = true;
+            // Queued: the rest of the frame is painted first.
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("drawn\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     const TillWindow &m_window;
+    bool m_drawn = false;
 };
 
 } // namespace
@@ -50,7 +60,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
     // Desktops match the running window to its launcher entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tillbook.Tillbook"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_square.png")));
+    QApplication::setWindowIcon(
+        Icons::packagedPicture(QStringLiteral(":/assets/images/logo_square.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // --help and --version answer and end before any file or keyring is touched.

@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "backup_archive.h"
 #include "embedded_backend.h"
 #include "emulated_till.h"
 #include "i18n/app_localizations.h"
@@ -439,6 +440,18 @@ private Q_SLOTS:
         }
         const bool fits = content->minimumSizeHint().height() <= scroll->viewport()->height();
         QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, !fits);
+    }
+
+    // The backup waits for the home page's first frame, but the opening still makes it.
+    void openingBacksUpTheDay()
+    {
+        start(u"en"_qs);
+        const AppContext::Paths &paths = m_till->paths;
+        const QString folder
+            = Backup::defaultFolder({paths.dataFolder, paths.boxesFolder, paths.preferencesFile});
+        QVERIFY(Backup::list(folder).isEmpty());
+        enterProjectAs(true);
+        QTRY_COMPARE(Backup::list(folder).size(), 1);
     }
 
     void windowTitleNamesTheOpenStore()

@@ -1,6 +1,7 @@
 #include "i18n/translator.h"
 #include "kit/appearance.h"
 #include "kit/dialogs.h"
+#include "kit/icons.h"
 #include "kit/info_row.h"
 #include "kit/password.h"
 #include "kit/screenshot.h"
@@ -9,16 +10,19 @@
 #include "kit/special_text.h"
 #include "kit/theme.h"
 #include "kit/toast.h"
+#include "kit/windows.h"
 #include "session/session.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -26,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 using namespace Tillbook;
 
@@ -46,6 +51,15 @@ void type(QWidget *widget, const QString &characters)
         QApplication::sendEvent(widget, &release);
     }
 }
+// A window that counts the frames it paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
 } // namespace
 
 class TestKit : public QObject
@@ -74,6 +88,10 @@ private Q_SLOTS:
     void dialogNeedingAnAnswerStaysOpen();
     void infoRowStartsAtTheReadingStart_data();
     void infoRowStartsAtTheReadingStart();
+    void afterNextFrameWaitsForTheFrame_data();
+    void afterNextFrameWaitsForTheFrame();
+    void packagedPictureReadsThePng_data();
+    void packagedPictureReadsThePng();
 
 private:
     Session m_session;
@@ -509,6 +527,69 @@ void TestKit::infoRowStartsAtTheReadingStart()
         QVERIFY(value.first() <= labelWidth + 6);
         QVERIFY(value.last() < image.width() / 2 + labelWidth);
     }
+}
+
+void TestKit::afterNextFrameWaitsForTheFrame_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("windowGoesFirst");
+    QTest::newRow("shown window: after its frame") << true << false;
+    QTest::newRow("hidden window: after a second") << false << false;
+    QTest::newRow("window gone first: never") << true << true;
+}
+
+void TestKit::afterNextFrameWaitsForTheFrame()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, windowGoesFirst);
+    auto window = std::make_unique<PaintCounter>();
+    window->resize(200, 100);
+    auto *page = new QLabel(QStringLiteral("page"), window.get());
+    if (shown) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->paints > 0);
+    }
+    const int paintsBefore = window->paints;
+    std::optional<int> paintsWhenRun;
+    QElapsedTimer waited;
+    waited.start();
+    afterNextFrame(page, [&] { paintsWhenRun = window->paints; });
+    page->setText(QStringLiteral("home"));
+    QVERIFY(!paintsWhenRun);
+    if (windowGoesFirst) {
+        window.reset();
+        QTest::qWait(1200);
+        QVERIFY(!paintsWhenRun);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(paintsWhenRun.has_value(), 5000);
+    if (shown) {
+        QVERIFY(*paintsWhenRun > paintsBefore);
+    } else {
+        QCOMPARE(*paintsWhenRun, 0);
+        QVERIFY(waited.elapsed() >= 900);
+    }
+}
+
+void TestKit::packagedPictureReadsThePng_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("logo") << QStringLiteral(":/assets/images/logo.png") << QSize(400, 330);
+    QTest::newRow("flag") << QStringLiteral(":/assets/images/ar.png") << QSize(120, 80);
+    QTest::newRow("no flag for \"none\": empty, quietly")
+        << QStringLiteral(":/assets/images/none.png") << QSize(0, 0);
+}
+
+void TestKit::packagedPictureReadsThePng()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const QPixmap picture = Icons::packagedPicture(path);
+    QCOMPARE(picture.size(), size);
+    QCOMPARE(picture.isNull(), size.isEmpty());
 }
 
 #include "tst_kit.moc"

@@ -2,7 +2,9 @@
 
 #include "theme.h"
 
+#include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -68,6 +70,17 @@ QPen strokePen(const QColor &color, qreal width)
 QIcon drawn(Shape shape, const ColorPair &color)
 {
     return QIcon(new DrawnIconEngine(std::move(shape), color));
+}
+
+QPixmap packagedPicture(const QString &resourcePath)
+{
+    // A picture that is not there (a language without a flag) is an empty one, quietly.
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QIcon close(const ColorPair &color)

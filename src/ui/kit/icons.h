@@ -3,6 +3,7 @@
 #include "theme/app_colors.h"
 
 #include <QIcon>
+#include <QPixmap>
 
 #include <functional>
 
@@ -17,6 +18,11 @@ using Shape = std::function<void(QPainter &painter, const QColor &color)>;
 // show: a live theme switch recolours every icon with no code in the widgets that show them.
 // A disabled icon is drawn faded. Sharp at any size and pixel density.
 QIcon drawn(Shape shape, const ColorPair &color);
+
+// A PNG picture packaged with the program, such as the logo, read as PNG without asking every
+// image plugin whether it knows the file: that loads all of them and their libraries, which
+// the first page does not need.
+QPixmap packagedPicture(const QString &resourcePath);
 
 // The kit's few icons.
 QIcon close(const ColorPair &color);

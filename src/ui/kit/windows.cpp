@@ -1,9 +1,50 @@
 #include "windows.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace Tillbook {
+
+namespace {
+
+// A window draws its frame when it handles an update request; the action is queued behind it.
+class NextFrameWatch : public QObject
+{
+public:
+    NextFrameWatch(QWidget *window, std::function<void()> action)
+        : QObject(window)
+        , m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, &NextFrameWatch::run);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && watched == parent()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &NextFrameWatch::run);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (auto action = std::exchange(m_action, nullptr))
+            action();
+        deleteLater();
+    }
+
+    std::function<void()> m_action;
+};
+
+} // namespace
 
 QWidget *mainWindowOf(QWidget *context)
 {
@@ -19,6 +60,11 @@ QWidget *mainWindowOf(QWidget *context)
             return candidate;
     }
     return nullptr;
+}
+
+void afterNextFrame(QWidget *widget, std::function<void()> action)
+{
+    new NextFrameWatch(widget->window(), std::move(action));
 }
 
 } // namespace Tillbook

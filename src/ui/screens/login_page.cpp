@@ -4,11 +4,13 @@
 #include "alert_async_data.h"
 #include "app_context.h"
 #include "kit/custom_circular_progress.h"
+#include "kit/icons.h"
 #include "kit/password.h"
 #include "kit/simple_button.h"
 #include "kit/simple_input.h"
 #include "kit/theme.h"
 #include "kit/toast.h"
+#include "kit/windows.h"
 #include "project_table.h"
 #include "screen_icons.h"
 #include "theme/app_colors.h"
@@ -79,7 +81,7 @@ QWidget *LoginPage::buildForm(const QString &version)
     const Translator &t = m_till.translator;
     auto *form = new QWidget;
     auto *logo = new QLabel(form);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/logo.png"))
+    logo->setPixmap(Icons::packagedPicture(QStringLiteral(":/assets/images/logo.png"))
                         .scaledToHeight(150, Qt::SmoothTransformation));
     logo->setAlignment(Qt::AlignCenter);
     m_email = new SimpleInput(t.trans(AppStrings::Email), 1, form);
@@ -293,7 +295,10 @@ void LoginPage::openProject(const ProjectCard &card)
         showAsyncDialog(
             this, m_till,
             [this] {
-                m_till.backUpDaily();
+                // The day's backup reads every file of the till: it waits for the home page's
+                // first frame, which the window outlives this page to draw.
+                AppContext &till = m_till;
+                afterNextFrame(this, [&till] { till.backUpDaily(); });
                 Q_EMIT projectEntered();
             },
             true);

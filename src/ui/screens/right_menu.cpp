@@ -1,6 +1,7 @@
 #include "right_menu.h"
 
 #include "app_context.h"
+#include "kit/icons.h"
 #include "kit/theme.h"
 #include "screen_icons.h"
 #include "text/short_title.h"
@@ -277,7 +278,7 @@ void RightMenu::restyle()
     m_version->setVisible(m_extended);
     const QString logo = m_extended ? QStringLiteral(":/assets/images/logo.png")
                                     : QStringLiteral(":/assets/images/logo_square.png");
-    m_logo->setPixmap(QPixmap(logo).scaledToHeight(60, Qt::SmoothTransformation));
+    m_logo->setPixmap(Icons::packagedPicture(logo).scaledToHeight(60, Qt::SmoothTransformation));
 }
 
 } // namespace Tillbook

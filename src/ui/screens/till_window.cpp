@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "home_page.h"
 #include "kit/appearance.h"
+#include "kit/icons.h"
 #include "kit/theme.h"
 #include "kit/toast.h"
 #include "login_page.h"
@@ -23,7 +24,7 @@ TillWindow::TillWindow(AppContext &till, const QString &version, QWidget *parent
     , m_stack(new QStackedWidget(this))
     , m_tooSmall(new QLabel(QStringLiteral("screen is very small")))
 {
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_square.png")));
+    setWindowIcon(Icons::packagedPicture(QStringLiteral(":/assets/images/logo_square.png")));
     setMinimumSize(200, 120);
     auto *tooSmall = static_cast<QLabel *>(m_tooSmall);
     tooSmall->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "alert_async_data.h"
 #include "app_context.h"
 #include "i18n/app_localizations.h"
+#include "kit/icons.h"
 #include "kit/theme.h"
 #include "screen_icons.h"
 #include "theme/app_colors.h"
@@ -96,7 +97,7 @@ void UserPanel::refresh()
         ScreenIcons::icon(dark ? ScreenIcons::Shape::Sun : ScreenIcons::Shape::Moon, text));
 
     const QString code = session.languageController.currentLocale.value();
-    m_language->setIcon(QIcon(u":/assets/images/" + code + u".png"));
+    m_language->setIcon(Icons::packagedPicture(u":/assets/images/" + code + u".png"));
     m_language->setToolTip(AppLocalizations::ownName(code));
 }
 
