@@ -2,6 +2,7 @@
 
 #include "backup_archive.h"
 #include "bluetooth_printer_service.h"
+#include "io/file_lock.h"
 #include "receipt/ticket_paper_setting.h"
 #include "session/clock.h"
 #include "store/box_migration.h"
@@ -91,6 +92,15 @@ Expected<std::unique_ptr<AppContext>> AppContext::start(const Paths &paths,
 
     std::unique_ptr<AppContext> context(
         new AppContext(paths, credentials, clock, *deployment, std::move(*cloud)));
+    // A second till on the same data is already kept off each box by the box's own lock; this
+    // one only tells a restore that a till is up.
+    context->m_running.setFileName(QDir(paths.boxesFolder).filePath(Backup::runningLockName));
+    QString lockError;
+    if (!context->m_running.open(QIODevice::ReadWrite)
+        || !tryLockFile(context->m_running, &lockError))
+        qWarning(
+            "Tillbook: %s",
+            qUtf8Printable(lockError.isEmpty() ? context->m_running.errorString() : lockError));
     Session &session = context->session;
     QString error;
     if (!context->translator.loadLoginTrans(&error))

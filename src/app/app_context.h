@@ -24,6 +24,7 @@
 #include "ticket_service.h"
 #include "user_project_services.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
@@ -122,6 +123,9 @@ public:
     PictureLoader pictureLoader;
 
 private:
+    // Locked for the whole run, so that a restore refuses while the till is up (even with no
+    // box open).
+    QFile m_running;
     // Where a backup's failure is handed back to the window's thread; it outlives the backups.
     QObject m_backupReplies;
     // One backup at a time, so a second call sees the first one's archive; waited for when

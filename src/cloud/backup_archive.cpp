@@ -522,8 +522,8 @@ bool contentIsSound(const QString &folder, const QHash<QString, Entry> &entries,
     return true;
 }
 
-// Locks every box's lock file, as the till does when it opens a box: a lock already held
-// means the till (or a tool) is using the box.
+// Locks the running till's lock and every box's, as the till does when it starts and when it
+// opens a box: a lock already held means the till (or a tool) is using the data.
 bool lockBoxes(const QString &boxesFolder, std::vector<std::unique_ptr<QFile>> *locks,
                QString *error)
 {
@@ -531,9 +531,10 @@ bool lockBoxes(const QString &boxesFolder, std::vector<std::unique_ptr<QFile>> *
     for (const QString &name : boxes.entryList({u'*' + BoxFile::lockExtension}, QDir::Files)) {
         auto lock = std::make_unique<QFile>(boxes.filePath(name));
         if (!lock->open(QIODevice::ReadWrite) || !tryLockFile(*lock)) {
-            *error = QStringLiteral("the box %1 is open in another program: close the till "
-                                    "first")
-                         .arg(name.chopped(BoxFile::lockExtension.size()));
+            *error = name == runningLockName
+                ? QStringLiteral("the till is running: close it first")
+                : QStringLiteral("the box %1 is open in another program: close the till first")
+                      .arg(name.chopped(BoxFile::lockExtension.size()));
             return false;
         }
         locks->push_back(std::move(lock));
@@ -581,7 +582,6 @@ Restored restore(const BackupSources &sources, const QString &archivePath, const
             return refusal(Status::Refused, error);
         }
     }
-    locks.clear();
 
     const QDir aside(data.filePath(u"before-restore-" + stamp));
     const QDir staged(staging);

@@ -24,6 +24,9 @@ struct BackupSources
 namespace Backup {
 
 inline const QString manifestName = QStringLiteral("manifest.json");
+// In the boxes folder, locked by a till for as long as it runs, even on its login page with no
+// box open: a restore must not pull the data from under it.
+inline const QString runningLockName = QStringLiteral("till.lock");
 // Where backups go unless the preference names another folder (a USB drive...).
 inline const QString folderPreference = QStringLiteral("BACKUP_FOLDER");
 constexpr int keptDailyBackups = 14;
@@ -68,7 +71,7 @@ struct Restored
     QString asideFolder; // where the data it replaced went
 };
 // Puts the archive's content in place of the current data, which is moved aside under a
-// dated name in the data folder. Refused while a box is open in the till (its lock is held)
+// dated name in the data folder. Refused while a till runs or a box is open (a lock is held)
 // and when any entry is damaged, missing or unexpected; then nothing is changed.
 Restored restore(const BackupSources &sources, const QString &archivePath, const QDateTime &time);
 

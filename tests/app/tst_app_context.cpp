@@ -253,6 +253,23 @@ private Q_SLOTS:
         QCOMPARE(Backup::list(folder).size(), backups);
     }
 
+    void restoreWaitsUntilTheTillCloses()
+    {
+        // A till on its login page has no box open: its own lock still keeps a restore off.
+        const AppContext::Paths &paths = m_context->paths;
+        const BackupSources sources {paths.dataFolder, paths.boxesFolder, paths.preferencesFile};
+        const QString archive = m_folder->filePath(QStringLiteral("backup.tar"));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(Backup::make(sources, archive, now, QStringLiteral("1.0.0")));
+        const Backup::Restored refused = Backup::restore(sources, archive, now);
+        QCOMPARE(refused.status, Backup::Restored::Status::InUse);
+        QCOMPARE(refused.message, QStringLiteral("the till is running: close it first"));
+        QVERIFY(refused.asideFolder.isEmpty());
+
+        m_context.reset();
+        QCOMPARE(Backup::restore(sources, archive, now).status, Backup::Restored::Status::Restored);
+    }
+
     void failedBackupIsTold()
     {
         // The chosen folder cannot be made: a file stands where its parent should be.
