@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -170,8 +171,13 @@ void apply(bool isDark)
     QApplication::setFont(font(14));
     QApplication::setPalette(palette(isDark));
     qApp->setStyleSheet(styleSheet(isDark));
-    for (ColorBinding *binding : ColorBinding::bindings())
-        binding->update();
+    // A widget recoloured here may make or drop bound widgets: walk a guarded copy.
+    const std::vector<ColorBinding *> &bound = ColorBinding::bindings();
+    const QList<QPointer<ColorBinding>> current(bound.cbegin(), bound.cend());
+    for (const QPointer<ColorBinding> &binding : current) {
+        if (binding)
+            binding->update();
+    }
 }
 
 Qt::Alignment readingStart(Qt::LayoutDirection direction)
