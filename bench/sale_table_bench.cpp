@@ -7,8 +7,8 @@
 #include "shop_data.h"
 
 #include "owner_till.h"
-#include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
+#include "selling/scan_sounds.h"
 
 #include "selling/ticket_creation_services.h"
 

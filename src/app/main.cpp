@@ -1,6 +1,5 @@
 #include "app_context.h"
 #include "keychain_credential_store.h"
-#include "kit/icons.h"
 #include "screens/till_window.h"
 #include "session/clock.h"
 
@@ -8,9 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QStyleFactory>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -35,14 +32,18 @@ protected:
             && m_window.loginPage()->view() == LoginPage::Form
             && m_window.loginPage()->isAncestorOf(qobject_cast<QWidget *>(watched))) {
             m_drawn = true;
-            // Queued: the rest of the frame is painted first.
-            QTimer::singleShot(0, qApp, [] {
-                std::fputs("drawn\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
+            // Posted: the rest of the frame is painted and shown first. Ahead of the work
+            // already queued for after the frame, which the user does not wait for.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    void customEvent(QEvent *) override
+    {
+        std::fputs("drawn\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::quit();
     }
 
 private:
@@ -60,8 +61,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TILLBOOK_VERSION));
     // Desktops match the running window to its launcher entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tillbook.Tillbook"));
-    QApplication::setWindowIcon(
-        Icons::packagedPicture(QStringLiteral(":/assets/images/logo_square.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // --help and --version answer and end before any file or keyring is touched.

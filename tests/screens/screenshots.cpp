@@ -44,7 +44,6 @@
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
 #include "screens/selling/keypad.h"
-#include "screens/selling/scan_sounds.h"
 #include "screens/selling/select_product.h"
 #include "screens/selling/sell_buy_table.h"
 #include "screens/selling/selling_page.h"
@@ -52,6 +51,7 @@
 #include "screens/tickets/ticket_table.h"
 #include "screens/till_window.h"
 #include "screens/user_panel.h"
+#include "selling/scan_sounds.h"
 #include "session/clock.h"
 #include <QCalendarWidget>
 

@@ -1,4 +1,5 @@
-#include "screens/selling/scan_sounds.h"
+#include "selling/scan_sounds.h"
+#include "wav_file.h"
 
 #include <QFile>
 #include <QTest>

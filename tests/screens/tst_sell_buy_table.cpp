@@ -9,8 +9,8 @@
 #include "scanner.h"
 #include "screens/home_page.h"
 #include "screens/selling/keypad.h"
-#include "screens/selling/scan_sounds.h"
 #include "screens/selling/sell_buy_table.h"
+#include "selling/scan_sounds.h"
 #include "session/clock.h"
 #include "store/user_boxes.h"
 

@@ -12,11 +12,11 @@
 #include "screens/catalogue/product_table.h"
 #include "screens/home_page.h"
 #include "screens/selling/keypad.h"
-#include "screens/selling/scan_sounds.h"
 #include "screens/selling/select_product.h"
 #include "screens/selling/select_product_list.h"
 #include "screens/selling/sell_buy_table.h"
 #include "screens/selling/selling_page.h"
+#include "selling/scan_sounds.h"
 #include "session/clock.h"
 #include "store/product_store.h"
 

@@ -9,6 +9,7 @@ CredentialStore::Reply MemoryCredentialStore::unavailable() const
 
 QCoro::Task<CredentialStore::Reply> MemoryCredentialStore::readSecret(const QString &key)
 {
+    ++m_reads;
     if (!m_available)
         co_return unavailable();
     const auto found = m_secrets.constFind(key);

@@ -16,12 +16,15 @@ public:
 
     void setAvailable(bool available) { m_available = available; }
     const QHash<QString, QString> &secrets() const { return m_secrets; }
+    // How many times a secret was asked for.
+    int reads() const { return m_reads; }
 
 private:
     Reply unavailable() const;
 
     QHash<QString, QString> m_secrets;
     bool m_available = true;
+    int m_reads = 0;
 };
 
 } // namespace Tillbook

@@ -532,15 +532,18 @@ void TestKit::infoRowStartsAtTheReadingStart()
 void TestKit::afterNextFrameWaitsForTheFrame_data()
 {
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("showLater");
     QTest::addColumn<bool>("windowGoesFirst");
-    QTest::newRow("shown window: after its frame") << true << false;
-    QTest::newRow("hidden window: after a second") << false << false;
-    QTest::newRow("window gone first: never") << true << true;
+    QTest::newRow("shown window: after its frame") << true << false << false;
+    QTest::newRow("window being shown: after its first frame") << false << true << false;
+    QTest::newRow("hidden window: after a second") << false << false << false;
+    QTest::newRow("window gone first: never") << true << false << true;
 }
 
 void TestKit::afterNextFrameWaitsForTheFrame()
 {
     QFETCH(bool, shown);
+    QFETCH(bool, showLater);
     QFETCH(bool, windowGoesFirst);
     auto window = std::make_unique<PaintCounter>();
     window->resize(200, 100);
@@ -557,6 +560,14 @@ void TestKit::afterNextFrameWaitsForTheFrame()
     afterNextFrame(page, [&] { paintsWhenRun = window->paints; });
     page->setText(QStringLiteral("home"));
     QVERIFY(!paintsWhenRun);
+    if (showLater) {
+        // The first frame comes with the exposure, not with an update request.
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(paintsWhenRun.has_value(), 5000);
+        QCOMPARE(*paintsWhenRun, 1);
+        QVERIFY(waited.elapsed() < 900);
+        return;
+    }
     if (windowGoesFirst) {
         window.reset();
         QTest::qWait(1200);
@@ -590,6 +601,9 @@ void TestKit::packagedPictureReadsThePng()
     const QPixmap picture = Icons::packagedPicture(path);
     QCOMPARE(picture.size(), size);
     QCOMPARE(picture.isNull(), size.isEmpty());
+    // The same pixels as Qt's own reader gives.
+    if (!picture.isNull())
+        QCOMPARE(picture.toImage(), QPixmap::fromImage(QImage(path)).toImage());
 }
 
 #include "tst_kit.moc"

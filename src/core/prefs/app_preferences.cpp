@@ -136,6 +136,10 @@ QCoro::Task<LoginData> AppPreferences::getLoginData()
     LoginData data;
     data.email = m_store.getString(PreferenceKeys::username).value_or(QString());
     data.remember = m_store.getBool(PreferenceKeys::isChecked).value_or(false);
+    // A password is kept only for a remembered e-mail: nothing to ask the keyring (and its
+    // libraries, loaded on first use) otherwise.
+    if (!data.remember || data.email.isEmpty())
+        co_return data;
     auto reading = m_credentials.readSecret(PreferenceKeys::password);
     const CredentialStore::Reply reply = co_await reading;
     if (reply.ok())

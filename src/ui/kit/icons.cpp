@@ -4,14 +4,36 @@
 
 #include <QFile>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
+
+#include <png.h>
 
 namespace Tillbook::Icons {
 
 namespace {
+
+// Qt's image reader asks its plugin folder about every format, even a named one, which reads
+// all the plugins' descriptions: libpng alone decodes the packaged pictures.
+QImage decodePng(const QByteArray &bytes)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
+        return {};
+    // Blue, green, red, alpha bytes: Qt's ARGB32 on a little-endian machine.
+    image.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage decoded(int(image.width), int(image.height), QImage::Format_ARGB32);
+    if (decoded.isNull()
+        || !png_image_finish_read(&image, nullptr, decoded.bits(),
+                                  png_int_32(decoded.bytesPerLine()), nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    return decoded;
+}
 
 class DrawnIconEngine : public QIconEngine
 {
@@ -74,13 +96,17 @@ QIcon drawn(Shape shape, const ColorPair &color)
 
 QPixmap packagedPicture(const QString &resourcePath)
 {
+    // Decoded once: the logos and flags recur in every menu and user panel.
+    QPixmap picture;
+    if (QPixmapCache::find(resourcePath, &picture))
+        return picture;
     // A picture that is not there (a language without a flag) is an empty one, quietly.
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&file, QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    picture = QPixmap::fromImage(decodePng(file.readAll()));
+    QPixmapCache::insert(resourcePath, picture);
+    return picture;
 }
 
 QIcon close(const ColorPair &color)

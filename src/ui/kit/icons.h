@@ -19,9 +19,9 @@ using Shape = std::function<void(QPainter &painter, const QColor &color)>;
 // A disabled icon is drawn faded. Sharp at any size and pixel density.
 QIcon drawn(Shape shape, const ColorPair &color);
 
-// A PNG picture packaged with the program, such as the logo, read as PNG without asking every
-// image plugin whether it knows the file: that loads all of them and their libraries, which
-// the first page does not need.
+// A PNG picture packaged with the program, such as the logo, decoded once by libpng itself:
+// Qt's image reader would first read the description of every image plugin, which the first
+// page does not need.
 QPixmap packagedPicture(const QString &resourcePath);
 
 // The kit's few icons.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -11,7 +13,8 @@ namespace Tillbook {
 
 namespace {
 
-// A window draws its frame when it handles an update request; the action is queued behind it.
+// A window draws its frame when it handles an update request, or its first one (and one after
+// being covered) when it is exposed; the action is queued behind that.
 class NextFrameWatch : public QObject
 {
 public:
@@ -20,15 +23,21 @@ public:
         , m_action(std::move(action))
     {
         window->installEventFilter(this);
+        watchExposure();
         QTimer::singleShot(1000, this, &NextFrameWatch::run);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest && watched == parent()) {
-            watched->removeEventFilter(this);
+        const bool frame = (event->type() == QEvent::UpdateRequest && watched == parent())
+            || (event->type() == QEvent::Expose && watched == m_exposed);
+        if (frame) {
+            stopWatching();
             QTimer::singleShot(0, this, &NextFrameWatch::run);
+        } else if (event->type() == QEvent::Show && watched == parent()) {
+            // A window shown for the first time has only now the handle that is exposed.
+            watchExposure();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -41,7 +50,24 @@ private:
         deleteLater();
     }
 
+    void watchExposure()
+    {
+        QWindow *handle = static_cast<QWidget *>(parent())->windowHandle();
+        if (handle && handle != m_exposed) {
+            handle->installEventFilter(this);
+            m_exposed = handle;
+        }
+    }
+
+    void stopWatching()
+    {
+        parent()->removeEventFilter(this);
+        if (m_exposed)
+            m_exposed->removeEventFilter(this);
+    }
+
     std::function<void()> m_action;
+    QPointer<QWindow> m_exposed;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -190,17 +191,24 @@ void LoginPage::showEvent(QShowEvent *event)
     if (m_firstFrame) {
         m_firstFrame = false;
         // After the first frame is on screen, as the user would see it.
-        QTimer::singleShot(0, this, &LoginPage::firstFrame);
+        afterNextFrame(this, [page = QPointer<LoginPage>(this)] {
+            if (page)
+                page->firstFrame();
+        });
     }
 }
 
 void LoginPage::firstFrame()
 {
-    writeLoginProject();
     if (m_till.session.currentLanguage == u"none")
         showSelectLanguageDialog(this, m_till, [this] { Q_EMIT languageChosen(); });
     if (!m_checkStarted)
         checkLogin();
+    // The remembered password comes from the keyring, slow to wake: the form is drawn first.
+    afterNextFrame(this, [page = QPointer<LoginPage>(this)] {
+        if (page)
+            page->writeLoginProject();
+    });
 }
 
 void LoginPage::writeLoginProject()

@@ -6,6 +6,7 @@
 #include "kit/icons.h"
 #include "kit/theme.h"
 #include "kit/toast.h"
+#include "kit/windows.h"
 #include "login_page.h"
 #include "theme/app_colors.h"
 
@@ -24,7 +25,10 @@ TillWindow::TillWindow(AppContext &till, const QString &version, QWidget *parent
     , m_stack(new QStackedWidget(this))
     , m_tooSmall(new QLabel(QStringLiteral("screen is very small")))
 {
-    setWindowIcon(Icons::packagedPicture(QStringLiteral(":/assets/images/logo_square.png")));
+    // The icon's picture is not needed for the first frame.
+    afterNextFrame(this, [this] {
+        setWindowIcon(Icons::packagedPicture(QStringLiteral(":/assets/images/logo_square.png")));
+    });
     setMinimumSize(200, 120);
     auto *tooSmall = static_cast<QLabel *>(m_tooSmall);
     tooSmall->setAlignment(Qt::AlignCenter);

@@ -8,7 +8,7 @@
 #include "kit/my_image.h"
 #include "kit/simple_button.h"
 #include "kit/theme.h"
-#include "scan_sounds.h"
+#include "selling/scan_sounds.h"
 #include "text/number_text.h"
 #include "text/short_title.h"
 #include "theme/row_colors.h"

@@ -1,0 +1,74 @@
+#include "shared_module.h"
+
+#ifdef Q_OS_WIN
+#include <QLibrary>
+#else
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <vector>
+#endif
+
+namespace Tillbook {
+
+Expected<QFunctionPointer> SharedModule::function(const char *name, const char *symbol)
+{
+    const auto missing = [&](const QString &why) {
+        return Expected<QFunctionPointer>::failure(
+            QStringLiteral("The module %1 cannot be loaded: %2")
+                .arg(QString::fromLatin1(name), why));
+    };
+#ifdef Q_OS_WIN
+    // Windows looks beside the program first.
+    QLibrary library(QStringLiteral("tillbook_") + QString::fromLatin1(name));
+    const QFunctionPointer address = library.resolve(symbol);
+    if (!address)
+        return missing(library.errorString());
+    return address;
+#else
+    const QByteArray file = "libtillbook_" + QByteArray(name) + ".so";
+    void *handle = nullptr;
+    QString failure;
+#ifdef __GLIBC__
+    // The folders the loader searches for the program's own libraries, its run path among them.
+    // Asked of the program rather than left to dlopen, which takes the run path of its caller:
+    // a sanitizer's wrapper, in a checked build.
+    if (void *program = dlopen(nullptr, RTLD_LAZY)) {
+        Dl_serinfo size {};
+        if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+            std::vector<char> buffer(size.dls_size);
+            auto *folders = reinterpret_cast<Dl_serinfo *>(buffer.data());
+            *folders = size;
+            if (dlinfo(program, RTLD_DI_SERINFO, folders) == 0) {
+                for (unsigned index = 0; index < folders->dls_cnt && !handle; ++index) {
+                    const QByteArray path
+                        = QByteArray(folders->dls_serpath[index].dls_name) + '/' + file;
+                    if (!QFileInfo::exists(QFile::decodeName(path)))
+                        continue;
+                    handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+                    // There, but it cannot be loaded (a library it needs is missing): say why.
+                    if (!handle && failure.isEmpty())
+                        failure = QString::fromLocal8Bit(dlerror());
+                }
+            }
+        }
+        dlclose(program);
+    }
+#endif
+    // Loading an already loaded module only counts one more user; modules are never unloaded.
+    if (!handle && failure.isEmpty()) {
+        handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            failure = QString::fromLocal8Bit(dlerror());
+    }
+    if (!handle)
+        return missing(failure);
+    void *address = dlsym(handle, symbol);
+    if (!address)
+        return missing(QString::fromLocal8Bit(dlerror()));
+    return reinterpret_cast<QFunctionPointer>(address);
+#endif
+}
+
+} // namespace Tillbook
