@@ -11,11 +11,16 @@
 #include "open_dialog.h"
 #include "screens/account_dialogs.h"
 #include "screens/alert_async_data.h"
+#include "screens/cashiers/cashier_page.h"
+#include "screens/catalogue/product_page.h"
+#include "screens/dashboard/dashboard_page.h"
 #include "screens/home_dialogs.h"
 #include "screens/home_page.h"
 #include "screens/login_page.h"
 #include "screens/project_table.h"
 #include "screens/right_menu.h"
+#include "screens/selling/selling_page.h"
+#include "screens/tickets/ticket_page.h"
 #include "screens/till_window.h"
 #include "screens/user_panel.h"
 #include "session/clock.h"
@@ -442,6 +447,29 @@ private Q_SLOTS:
         QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, !fits);
     }
 
+    // The page shown first is the only one built before the first frame; the others follow
+    // once it is on screen, and any of them is there at once when asked for.
+    void homeBuildsItsFirstPageFirst()
+    {
+        start(u"en"_qs);
+        enterProjectAs(true);
+        HomePage later(*m_till, u"1.0"_qs);
+        QVERIFY(later.findChild<DashboardPage *>());
+        QVERIFY(!later.findChild<ProductPage *>());
+        QVERIFY(!later.findChild<SellingPage *>());
+        later.resize(1024, 700);
+        later.show();
+        QTRY_VERIFY(later.findChild<ProductPage *>());
+        QTRY_COMPARE(later.findChildren<SellingPage *>().size(), 2);
+        QTRY_VERIFY(later.findChild<CashierPage *>());
+        QTRY_VERIFY(later.findChild<TicketPage *>());
+
+        HomePage asked(*m_till, u"1.0"_qs);
+        QVERIFY(asked.productPage());
+        QCOMPARE(asked.sellingPages().size(), 2);
+        QVERIFY(dynamic_cast<SalePage *>(asked.sellingPages().first()));
+    }
+
     // The backup waits for the home page's first frame, but the opening still makes it.
     void openingBacksUpTheDay()
     {
@@ -458,7 +486,7 @@ private Q_SLOTS:
     {
         start(u"en"_qs);
         QCOMPARE(m_window->windowTitle(), u"Tillbook"_qs);
-        QVERIFY(!m_window->windowIcon().isNull());
+        QTRY_VERIFY(!m_window->windowIcon().isNull());
         enterProjectAs(true);
         QCOMPARE(m_window->windowTitle(), u"Corner \u2014 Tillbook"_qs);
         m_window->showRoot();

@@ -178,6 +178,11 @@ bool PreferencesStore::setStringList(const QString &key, const QStringList &valu
 
 bool PreferencesStore::set(const QString &key, Value value)
 {
+    // The file already says so: a synced write of the same bytes is time lost, unless an
+    // earlier write failed and this one is the retry.
+    const auto current = m_values.constFind(key);
+    if (current != m_values.constEnd() && *current == value && !m_unsaved)
+        return true;
     m_values.insert(key, std::move(value));
     return persist();
 }
@@ -203,6 +208,7 @@ bool PreferencesStore::persist()
         m_dirty = true;
         return true;
     }
+    m_unsaved = true;
     if (readFailed()) {
         // What the file holds (the upload queue, the printer...) is unknown: never replace it.
         m_lastError = QStringLiteral("the preferences file %1 could not be read (%2); changes "
@@ -220,6 +226,7 @@ bool PreferencesStore::persist()
         return false;
     }
     m_lastError.clear();
+    m_unsaved = false;
     return true;
 }
 

@@ -89,6 +89,8 @@ private:
     QString m_lastError;
     int m_batchDepth = 0;
     bool m_dirty = false;
+    // Memory holds changes the file does not (the last write failed).
+    bool m_unsaved = false;
 };
 
 } // namespace Tillbook

@@ -1,5 +1,6 @@
 #include "ticket_source.h"
 
+#include "records/local_instants.h"
 #include "store/ticket_store.h"
 
 #include <algorithm>
@@ -23,8 +24,9 @@ ListTicketSource::ListTicketSource(QList<Ticket> tickets)
 {
     // Each instant is worked out once: converting a local date-time costs a time-zone lookup.
     std::vector<qint64> stamps(size_t(tickets.size()));
+    LocalInstants instants;
     for (qsizetype index = 0; index < tickets.size(); ++index)
-        stamps[size_t(index)] = tickets.at(index).dateTime.toMSecsSinceEpoch();
+        stamps[size_t(index)] = instants.msecsSinceEpoch(tickets.at(index).dateTime);
     std::vector<qsizetype> order(size_t(tickets.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     // Stable, as the store's sort is: tickets of the same instant keep their list order.

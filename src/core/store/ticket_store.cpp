@@ -3,6 +3,7 @@
 #include "box_store.h"
 #include "i18n/translator.h"
 #include "product_store.h"
+#include "records/local_instants.h"
 #include "session/session.h"
 #include "user_boxes.h"
 
@@ -98,13 +99,14 @@ const TicketStore::TimeIndex &TicketStore::timeIndex(const Box<Ticket> &box) con
 {
     if (m_timeIndex.box == &box && m_timeIndex.revision == box.revision())
         return m_timeIndex;
-    // Turning a local date-time into an instant asks the C library each time: done once per
-    // change of the box, not once per query.
+    // Turning a local date-time into an instant costs a zone lookup: done once per change of
+    // the box, not once per query, and once per day rather than once per ticket.
     auto &index = m_timeIndex.newestFirst;
     index.clear();
     index.reserve(std::size_t(box.size()));
+    LocalInstants instants;
     for (const auto &[key, ticket] : box.values())
-        index.emplace_back(ticket.dateTime.toMSecsSinceEpoch(), &ticket);
+        index.emplace_back(instants.msecsSinceEpoch(ticket.dateTime), &ticket);
     std::stable_sort(index.begin(), index.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     m_timeIndex.box = &box;

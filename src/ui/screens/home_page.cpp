@@ -7,6 +7,7 @@
 #include "dashboard/dashboard_page.h"
 #include "home_dialogs.h"
 #include "kit/theme.h"
+#include "kit/windows.h"
 #include "printer/alert_select_printer.h"
 #include "right_menu.h"
 #include "screen_icons.h"
@@ -18,9 +19,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Tillbook {
 
@@ -47,8 +52,12 @@ HomePage::HomePage(AppContext &till, const QString &version, QWidget *parent)
     setObjectName(QStringLiteral("HomePage"));
     // The application palette's window colour: the theme's page background.
     setAutoFillBackground(true);
-    for (int index = 0; index < int(std::size(pageTitles)); ++index)
-        m_pages->addWidget(buildPage(index, till.translator.trans(pageTitles[index])));
+    static_assert(std::size(pageTitles) == pageCount);
+    for (int index = 0; index < pageCount; ++index) {
+        m_slots[index] = new QWidget;
+        m_slots[index]->setObjectName(u"page-" + QString::number(index));
+        m_pages->addWidget(m_slots[index]);
+    }
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,10 +82,46 @@ HomePage::HomePage(AppContext &till, const QString &version, QWidget *parent)
     applyLayout();
 }
 
-QWidget *HomePage::buildPage(int index, const QString &title)
+void HomePage::showEvent(QShowEvent *event)
 {
-    auto *page = new QWidget;
-    page->setObjectName(u"page-" + QString::number(index));
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // The window may have moved on to another screen by then.
+        afterNextFrame(this, [home = QPointer<HomePage>(this)] {
+            if (home)
+                home->buildNextPageLater();
+        });
+    }
+}
+
+// One page per turn of the event loop, so that a tap right after the first frame is not kept
+// waiting for all of them.
+void HomePage::buildNextPageLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        const auto waiting = std::find(m_menuButtons.begin(), m_menuButtons.end(), nullptr);
+        if (waiting == m_menuButtons.end())
+            return;
+        buildPage(int(waiting - m_menuButtons.begin()));
+        buildNextPageLater();
+    });
+}
+
+void HomePage::buildEveryPage() const
+{
+    // Asking for a page is no change of what the home page is: building is a detail of when.
+    auto *self = const_cast<HomePage *>(this);
+    for (int index = 0; index < pageCount; ++index)
+        self->buildPage(index);
+}
+
+void HomePage::buildPage(int index)
+{
+    if (m_menuButtons[index])
+        return;
+    QWidget *page = m_slots[index];
+    const QString title = m_till.translator.trans(pageTitles[index]);
     auto *menuButton = new QToolButton(page);
     menuButton->setAutoRaise(true);
     menuButton->setIconSize(QSize(26, 26));
@@ -84,13 +129,14 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     menuButton->setAccessibleName(QStringLiteral("Menu"));
     menuButton->setIcon(ScreenIcons::icon(ScreenIcons::Shape::Menu, AppColors::white()));
     connect(menuButton, &QToolButton::clicked, this, &HomePage::openDrawer);
-    m_menuButtons.append(menuButton);
+    menuButton->setVisible(m_small);
+    m_menuButtons[index] = menuButton;
     auto *heading = new QLabel(title, page);
     heading->setFont(Theme::font(22, QFont::Bold));
     auto *panel = new UserPanel(m_till, false, page);
     connect(panel, &UserPanel::printerDialogRequested, this,
             [this, panel] { selectPrinterDialog(panel, m_till); });
-    m_panels.append(panel);
+    m_panels[index] = panel;
 
     auto *header = new QHBoxLayout;
     header->addWidget(menuButton);
@@ -113,7 +159,12 @@ QWidget *HomePage::buildPage(int index, const QString &title)
             ? static_cast<SellingPage *>(new SalePage(m_till, page))
             : new StockPage(m_till, page);
         connect(this, &HomePage::pageChanged, selling, &SellingPage::selectedPageChanged);
-        m_sellingPages.append(selling);
+        selling->setSmallScreen(m_small);
+        // The sale page first, whichever was built first.
+        if (index == SalePage::pageIndex)
+            m_sellingPages.prepend(selling);
+        else
+            m_sellingPages.append(selling);
         content = selling;
     } else if (index == dashboardIndex) {
         m_dashboardPage = new DashboardPage(m_till, page);
@@ -128,7 +179,6 @@ QWidget *HomePage::buildPage(int index, const QString &title)
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addLayout(header);
     layout->addWidget(content, 1);
-    return page;
 }
 
 void HomePage::selectEntry(const QString &key)
@@ -140,6 +190,7 @@ void HomePage::selectEntry(const QString &key)
     const QString selected = afterMenuSelectedValue(key) == 0 ? QStringLiteral("Dashboard") : key;
     m_menu->setSelectedKey(selected);
     m_drawer->setSelectedKey(selected);
+    buildPage(afterMenuSelectedValue(key));
     m_pages->setCurrentIndex(afterMenuSelectedValue(key));
     closeDrawer();
     Q_EMIT pageChanged(m_pages->currentIndex());
@@ -163,12 +214,32 @@ int HomePage::currentPage() const
 
 QToolButton *HomePage::menuButtonOf(int page) const
 {
-    return m_menuButtons.value(page);
+    buildEveryPage();
+    return page >= 0 && page < pageCount ? m_menuButtons[page] : nullptr;
 }
 
 UserPanel *HomePage::userPanelOf(int page) const
 {
-    return m_panels.value(page);
+    buildEveryPage();
+    return page >= 0 && page < pageCount ? m_panels[page] : nullptr;
+}
+
+ProductPage *HomePage::productPage() const
+{
+    buildEveryPage();
+    return m_productPage;
+}
+
+const QList<SellingPage *> &HomePage::sellingPages() const
+{
+    buildEveryPage();
+    return m_sellingPages;
+}
+
+DashboardPage *HomePage::dashboardPage() const
+{
+    buildEveryPage();
+    return m_dashboardPage;
 }
 
 void HomePage::resizeEvent(QResizeEvent *event)
@@ -185,8 +256,10 @@ void HomePage::applyLayout()
         for (SellingPage *selling : std::as_const(m_sellingPages))
             selling->setSmallScreen(small);
         m_menu->setVisible(!small);
-        for (QToolButton *button : m_menuButtons)
-            button->setVisible(small);
+        for (QToolButton *button : m_menuButtons) {
+            if (button)
+                button->setVisible(small);
+        }
         if (!small)
             closeDrawer();
     }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QStackedWidget;
 class QToolButton;
 
@@ -16,7 +18,8 @@ class UserPanel;
 
 // The main screen once a project is open: the six work pages kept alive in a stack, one shown
 // at a time, chosen from the side menu at the start edge; under 680 wide the menu hides and
-// opens as a drawer from each page's menu button.
+// opens as a drawer from each page's menu button. Only the page shown first is built before the
+// first frame; the others follow once it is on screen, or as soon as they are asked for.
 class HomePage : public QWidget
 {
     Q_OBJECT
@@ -42,12 +45,13 @@ public:
     RightMenu *drawer() const { return m_drawer; }
     bool isDrawerOpen() const;
     void openDrawer();
+    // These build every page that is not built yet.
     QToolButton *menuButtonOf(int page) const;
     UserPanel *userPanelOf(int page) const;
-    ProductPage *productPage() const { return m_productPage; }
+    ProductPage *productPage() const;
     // The sale page, then the stock page.
-    const QList<SellingPage *> &sellingPages() const { return m_sellingPages; }
-    DashboardPage *dashboardPage() const { return m_dashboardPage; }
+    const QList<SellingPage *> &sellingPages() const;
+    DashboardPage *dashboardPage() const;
 
     // An entry of either menu form was tapped.
     void selectEntry(const QString &key);
@@ -60,10 +64,14 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildPage(int index, const QString &title);
+    static constexpr int pageCount = 6;
+    void buildPage(int index);
+    void buildEveryPage() const;
+    void buildNextPageLater();
     void applyLayout();
     void closeDrawer();
     void showFeedback();
@@ -73,12 +81,15 @@ private:
     QString m_version;
     QString m_key = QStringLiteral("Student"); // names no entry: the dashboard shows first
     bool m_small = false;
+    bool m_shownOnce = false;
     RightMenu *m_menu;
     RightMenu *m_drawer;
     QWidget *m_shade;
     QStackedWidget *m_pages;
-    QList<QToolButton *> m_menuButtons;
-    QList<UserPanel *> m_panels;
+    // Per page: its place in the stack, and what it holds once built.
+    std::array<QWidget *, pageCount> m_slots {};
+    std::array<QToolButton *, pageCount> m_menuButtons {};
+    std::array<UserPanel *, pageCount> m_panels {};
     ProductPage *m_productPage = nullptr;
     QList<SellingPage *> m_sellingPages;
     DashboardPage *m_dashboardPage = nullptr;

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void cachedUsersSortedByUserId();
     void loginDataKeepsPasswordOutOfFile();
     void loginDataWithoutKeyring();
+    void keyringAskedOnlyForARememberedLogin();
+    void sameValueWritesNothing();
     void brokenFileMovedAside();
     void writeFailureReported();
     void unreadableFileNeverWritten_data();
@@ -311,6 +313,56 @@ void TestPreferences::loginDataWithoutKeyring()
     QCOMPARE(login.email, QStringLiteral("ali@shop.test"));
     QCOMPARE(login.password, QString());
     QVERIFY(!readFile(path()).contains("\"pw\""));
+}
+
+// Waking the keyring is slow (and loads its libraries): it is asked only when a login is
+// remembered, and a password left there by a failed clear is not shown.
+void TestPreferences::keyringAskedOnlyForARememberedLogin()
+{
+    PreferencesStore store(path());
+    MemoryCredentialStore credentials;
+    Session session;
+    AppPreferences preferences(store, credentials, session);
+    runTask(credentials.writeSecret(QStringLiteral("password"), QStringLiteral("stale")));
+    store.setString(PreferenceKeys::username, QStringLiteral("ali@shop.test"));
+
+    LoginData login = runTask(preferences.getLoginData());
+    QCOMPARE(login.email, QStringLiteral("ali@shop.test"));
+    QCOMPARE(login.password, QString());
+    QCOMPARE(credentials.reads(), 0);
+
+    store.setBool(PreferenceKeys::isChecked, true);
+    login = runTask(preferences.getLoginData());
+    QCOMPARE(login.password, QStringLiteral("stale"));
+    QCOMPARE(credentials.reads(), 1);
+}
+
+// The file is rewritten and synced for a change only; a value set again as it was costs nothing.
+void TestPreferences::sameValueWritesNothing()
+{
+    PreferencesStore store(path());
+    QVERIFY(store.setString(QStringLiteral("cashier"), QStringLiteral("Ali")));
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(store.setString(QStringLiteral("cashier"), QStringLiteral("Ali")));
+    QVERIFY(!QFile::exists(path()));
+    QVERIFY(store.setString(QStringLiteral("cashier"), QStringLiteral("Sara")));
+    QVERIFY(QFile::exists(path()));
+    QCOMPARE(PreferencesStore(path()).getString(QStringLiteral("cashier")), u"Sara"_qs);
+
+    // A value whose write failed is written by the next setting of it, even unchanged.
+    const QString folder = m_dir->filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().mkpath(folder));
+    PreferencesStore lost(folder + u"/preferences.json");
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder); // a file where the folder was
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!lost.setString(QStringLiteral("cashier"), QStringLiteral("Ali")));
+    QVERIFY(blocker.remove());
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(lost.setString(QStringLiteral("cashier"), QStringLiteral("Ali")));
+    QCOMPARE(PreferencesStore(folder + u"/preferences.json").getString(QStringLiteral("cashier")),
+             u"Ali"_qs);
 }
 
 void TestPreferences::brokenFileMovedAside()

@@ -1,5 +1,6 @@
 #include "records/feedback.h"
 #include "records/iso8601.h"
+#include "records/local_instants.h"
 #include "records/map_values.h"
 #include "records/product.h"
 #include "records/project.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ctime>
 
 using namespace Tillbook;
 
@@ -77,6 +79,9 @@ class TestRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
+    void localInstantsAgreeWithQt_data();
+    void localInstantsAgreeWithQt();
     void iso8601Text_data();
     void iso8601Text();
     void iso8601Parse_data();
@@ -571,6 +576,56 @@ void TestRecords::feedbackAndResult()
     QCOMPARE(Result::success(QStringLiteral("yes")).code, 0);
     QVERIFY(Result::success(QString()).isSuccess());
     QVERIFY(!Result::error(QString()).isSuccess());
+}
+
+void TestRecords::cleanup()
+{
+    qunsetenv("TZ");
+    ::tzset();
+}
+
+void TestRecords::localInstantsAgreeWithQt_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("summer time at 2 a.m.") << QByteArray("Europe/Paris");
+    QTest::newRow("half an hour of summer time") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("midnight skipped in spring") << QByteArray("America/Santiago");
+    QTest::newRow("no summer time") << QByteArray("UTC");
+}
+
+// Every local time of two years, a few minutes apart, and every minute of the days whose
+// offset changes: the same instant as Qt's own conversion.
+void TestRecords::localInstantsAgreeWithQt()
+{
+    QFETCH(QByteArray, zone);
+    qputenv("TZ", zone);
+    ::tzset();
+    LocalInstants instants;
+    const auto check = [&instants](const QDateTime &local) {
+        return instants.msecsSinceEpoch(local) == local.toMSecsSinceEpoch();
+    };
+    const QDateTime first(QDate(2025, 1, 1), QTime(0, 0));
+    for (qint64 second = 0; second < 2 * 366 * 86400; second += 433) {
+        const QDateTime local = first.addSecs(second);
+        const QDateTime wall(local.date(), local.time());
+        QVERIFY2(check(wall), qPrintable(wall.toString(Qt::ISODateWithMs)));
+    }
+    int changingDays = 0;
+    for (QDate day(2025, 1, 1); day.year() < 2027; day = day.addDays(1)) {
+        const QDateTime start(day, QTime(0, 0));
+        if (start.time() == QTime(0, 0)
+            && start.offsetFromUtc() == QDateTime(day, QTime(23, 59)).offsetFromUtc())
+            continue;
+        ++changingDays;
+        for (int minute = 0; minute < 24 * 60; ++minute) {
+            const QDateTime wall(day, QTime(minute / 60, minute % 60, 30));
+            QVERIFY2(check(wall), qPrintable(wall.toString(Qt::ISODateWithMs)));
+        }
+    }
+    QCOMPARE(changingDays > 0, zone != "UTC");
+    // Other kinds of date-time pass through.
+    const QDateTime utc(QDate(2025, 3, 30), QTime(1, 30), Qt::UTC);
+    QCOMPARE(instants.msecsSinceEpoch(utc), utc.toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
