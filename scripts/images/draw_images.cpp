@@ -67,10 +67,12 @@ QImage squareLogo()
     return canvas(256, 256, drawMark);
 }
 
-// The tall logo: the mark above the name.
+// The tall logo: the mark above the name, at the 150 pixels of height the login form shows it:
+// a larger picture only costs decoding and scaling before the first frame.
 QImage tallLogo()
 {
-    return canvas(400, 330, [](QPainter &painter) {
+    return canvas(182, 150, [](QPainter &painter) {
+        painter.scale(150 / 330.0, 150 / 330.0); // drawn on a 400 by 330 grid
         painter.save();
         painter.translate(100, 0);
         painter.scale(200 / 256.0, 200 / 256.0);

@@ -587,7 +587,7 @@ void TestKit::packagedPictureReadsThePng_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("logo") << QStringLiteral(":/assets/images/logo.png") << QSize(400, 330);
+    QTest::newRow("logo") << QStringLiteral(":/assets/images/logo.png") << QSize(182, 150);
     QTest::newRow("flag") << QStringLiteral(":/assets/images/ar.png") << QSize(120, 80);
     QTest::newRow("no flag for \"none\": empty, quietly")
         << QStringLiteral(":/assets/images/none.png") << QSize(0, 0);

@@ -4,6 +4,7 @@
 #include <QLibrary>
 #else
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <dlfcn.h>
 
@@ -12,24 +13,19 @@
 
 namespace Tillbook {
 
-Expected<QFunctionPointer> SharedModule::function(const char *name, const char *symbol)
+namespace {
+
+QString unloadable(const QByteArray &name, const QString &why)
 {
-    const auto missing = [&](const QString &why) {
-        return Expected<QFunctionPointer>::failure(
-            QStringLiteral("The module %1 cannot be loaded: %2")
-                .arg(QString::fromLatin1(name), why));
-    };
-#ifdef Q_OS_WIN
-    // Windows looks beside the program first.
-    QLibrary library(QStringLiteral("tillbook_") + QString::fromLatin1(name));
-    const QFunctionPointer address = library.resolve(symbol);
-    if (!address)
-        return missing(library.errorString());
-    return address;
-#else
-    const QByteArray file = "libtillbook_" + QByteArray(name) + ".so";
+    return QStringLiteral("The module %1 cannot be loaded: %2").arg(QString::fromLatin1(name), why);
+}
+
+#ifndef Q_OS_WIN
+// The module's handle, or null with the reason in `failure`.
+void *load(const QByteArray &name, QString *failure)
+{
+    const QByteArray file = "libtillbook_" + name + ".so";
     void *handle = nullptr;
-    QString failure;
 #ifdef __GLIBC__
     // The folders the loader searches for the program's own libraries, its run path among them.
     // Asked of the program rather than left to dlopen, which takes the run path of its caller:
@@ -48,8 +44,8 @@ Expected<QFunctionPointer> SharedModule::function(const char *name, const char *
                         continue;
                     handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
                     // There, but it cannot be loaded (a library it needs is missing): say why.
-                    if (!handle && failure.isEmpty())
-                        failure = QString::fromLocal8Bit(dlerror());
+                    if (!handle && failure->isEmpty())
+                        *failure = QString::fromLocal8Bit(dlerror());
                 }
             }
         }
@@ -57,17 +53,48 @@ Expected<QFunctionPointer> SharedModule::function(const char *name, const char *
     }
 #endif
     // Loading an already loaded module only counts one more user; modules are never unloaded.
-    if (!handle && failure.isEmpty()) {
+    if (!handle && failure->isEmpty()) {
         handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
-            failure = QString::fromLocal8Bit(dlerror());
+            *failure = QString::fromLocal8Bit(dlerror());
     }
+    return handle;
+}
+#endif
+
+} // namespace
+
+Expected<QFunctionPointer> SharedModule::function(const char *name, const char *symbol)
+{
+#ifdef Q_OS_WIN
+    // Windows looks beside the program first.
+    QLibrary library(QStringLiteral("tillbook_") + QString::fromLatin1(name));
+    const QFunctionPointer address = library.resolve(symbol);
+    if (!address)
+        return Expected<QFunctionPointer>::failure(unloadable(name, library.errorString()));
+    return address;
+#else
+    QString failure;
+    void *handle = load(name, &failure);
     if (!handle)
-        return missing(failure);
+        return Expected<QFunctionPointer>::failure(unloadable(name, failure));
     void *address = dlsym(handle, symbol);
     if (!address)
-        return missing(QString::fromLocal8Bit(dlerror()));
+        return Expected<QFunctionPointer>::failure(
+            unloadable(name, QString::fromLocal8Bit(dlerror())));
     return reinterpret_cast<QFunctionPointer>(address);
+#endif
+}
+
+void SharedModule::preload(const char *name)
+{
+#ifndef Q_OS_WIN
+    QThreadPool::globalInstance()->start([name = QByteArray(name)] {
+        QString failure;
+        load(name, &failure);
+    });
+#else
+    Q_UNUSED(name)
 #endif
 }
 

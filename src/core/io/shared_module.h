@@ -18,6 +18,9 @@ public:
     // the first call; otherwise why it cannot be had. Safe to call from any thread.
     static Expected<QFunctionPointer> function(const char *name, const char *symbol);
 
+    // Loads module `name` on a background thread, so that its first use finds it loaded.
+    static void preload(const char *name);
+
     template<typename Function>
     static Expected<Function *> function(const char *name, const char *symbol)
     {

@@ -3,6 +3,7 @@
 #include "account_dialogs.h"
 #include "alert_async_data.h"
 #include "app_context.h"
+#include "io/shared_module.h"
 #include "kit/custom_circular_progress.h"
 #include "kit/icons.h"
 #include "kit/password.h"
@@ -190,11 +191,9 @@ void LoginPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_firstFrame) {
         m_firstFrame = false;
-        // After the first frame is on screen, as the user would see it.
-        afterNextFrame(this, [page = QPointer<LoginPage>(this)] {
-            if (page)
-                page->firstFrame();
-        });
+        // Queued behind the showing: whether a sign-in is remembered is known at once, so the
+        // first frame already shows the form (or the spinner while the stores are listed).
+        QTimer::singleShot(0, this, &LoginPage::firstFrame);
     }
 }
 
@@ -204,8 +203,12 @@ void LoginPage::firstFrame()
         showSelectLanguageDialog(this, m_till, [this] { Q_EMIT languageChosen(); });
     if (!m_checkStarted)
         checkLogin();
-    // The remembered password comes from the keyring, slow to wake: the form is drawn first.
     afterNextFrame(this, [page = QPointer<LoginPage>(this)] {
+        // The dashboard, the first page of a store, draws charts: their libraries load while
+        // the user signs in or picks the store.
+        SharedModule::preload("charts");
+        // The remembered password comes from the keyring, slow to wake: the form is drawn
+        // first.
         if (page)
             page->writeLoginProject();
     });

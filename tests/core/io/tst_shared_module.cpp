@@ -18,6 +18,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("sound") << QByteArray("sound") << QByteArray("tillbook_new_scan_sounds")
                                << QString();
+        QTest::newRow("charts") << QByteArray("charts")
+                                << QByteArray("tillbook_new_dashboard_chart") << QString();
         QTest::newRow("print service")
             << QByteArray("cups") << QByteArray("tillbook_new_cups_spooler") << QString();
         QTest::newRow("no such function") << QByteArray("sound") << QByteArray("tillbook_new_bell")

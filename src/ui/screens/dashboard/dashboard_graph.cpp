@@ -1,21 +1,17 @@
 #include "dashboard_graph.h"
 
 #include "i18n/translator.h"
+#include "io/shared_module.h"
 #include "kit/special_text.h"
 #include "kit/theme.h"
 #include "store/ticket_store.h"
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLineSeries>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <limits>
@@ -82,72 +78,6 @@ void SwitchTotalCashier::showCurrent()
         colorText(this, *entry.color);
 }
 
-DashboardChart::DashboardChart(const SalesGraph &graph, QWidget *parent)
-    // Given at construction: a chart set later would leave the view's first one ownerless.
-    : QChartView(new QChart, parent)
-    , m_bottom(new QCategoryAxis)
-    , m_left(new QValueAxis)
-{
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background: transparent"));
-    QChart *chart = this->chart();
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
-
-    double lastX = 0.0;
-    double lowest = std::numeric_limits<double>::max();
-    double highest = std::numeric_limits<double>::lowest();
-    for (const GraphLine &line : graph.lines) {
-        auto *series = new QLineSeries;
-        series->append(line.spots.spots);
-        chart->addSeries(series);
-        // After adding: the chart's theme would otherwise choose the colour.
-        series->setPen(QPen(line.color, 2));
-        series->setPointsVisible(true);
-        for (const QPointF &spot : line.spots.spots) {
-            lastX = std::max(lastX, spot.x());
-            lowest = std::min(lowest, spot.y());
-            highest = std::max(highest, spot.y());
-        }
-    }
-    if (lowest > highest)
-        lowest = highest = 0.0;
-    // A flat line still needs a range to be drawn in.
-    if (highest == lowest)
-        highest = lowest + 1.0;
-
-    const QColor axisText = Theme::pick(AppColors::white());
-    m_bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_bottom->setLabelsAngle(-65);
-    // Slanted labels have the room of their length, not of a position's width.
-    m_bottom->setTruncateLabels(false);
-    m_bottom->setLabelsFont(Theme::font(10));
-    m_bottom->setLabelsColor(axisText);
-    m_bottom->setStartValue(-1);
-    for (qsizetype position = 0; position < graph.labels.size(); ++position) {
-        // Labels name their category: a repeated one would be dropped, so it is told apart by
-        // an invisible mark.
-        QString label = graph.labels.at(position);
-        while (m_bottom->categoriesLabels().contains(label))
-            label += QChar(0x200B);
-        m_bottom->append(label, qreal(position));
-    }
-    m_bottom->setRange(0, lastX);
-    m_left->setRange(lowest, highest);
-    m_left->setLabelsVisible(false);
-    chart->addAxis(m_bottom, Qt::AlignBottom);
-    chart->addAxis(m_left, Qt::AlignLeft);
-    for (QAbstractSeries *series : chart->series()) {
-        series->attachAxis(m_bottom);
-        series->attachAxis(m_left);
-    }
-}
-
 GraphCell::GraphCell(const SalesGraph &graph, const Translator &translator, QWidget *parent)
     : QFrame(parent)
     , m_type(graph.type)
@@ -176,16 +106,25 @@ GraphCell::GraphCell(const SalesGraph &graph, const Translator &translator, QWid
     layout->setSpacing(0);
     layout->addLayout(top);
     layout->addSpacing(45);
-    if (graph.empty) {
-        m_noData = new QLabel(translator.trans(AppStrings::NO_DATA_YET), this);
+    using NewChart = DashboardChart *(const SalesGraph &, const QColor &, const QFont &, QWidget *);
+    const auto newChart = graph.empty
+        ? Expected<NewChart *>::failure({})
+        : SharedModule::function<NewChart>("charts", "tillbook_new_dashboard_chart");
+    if (newChart) {
+        m_chart = (*newChart)(graph, Theme::pick(AppColors::white()), Theme::font(10), this);
+        layout->addWidget(m_chart, 1);
+    } else {
+        // Without its charts module (a broken installation) the cell says so in place of the
+        // graph.
+        const QString text
+            = graph.empty ? translator.trans(AppStrings::NO_DATA_YET) : newChart.error();
+        m_noData = new QLabel(text, this);
+        m_noData->setWordWrap(!graph.empty);
         m_noData->setObjectName(QStringLiteral("noData"));
         m_noData->setAlignment(Qt::AlignCenter);
         m_noData->setFont(Theme::font(15));
         Theme::bindColor(m_noData, QPalette::WindowText, AppColors::white54());
         layout->addWidget(m_noData, 1);
-    } else {
-        m_chart = new DashboardChart(graph, this);
-        layout->addWidget(m_chart, 1);
     }
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "dashboard_chart.h"
 #include "reports/sales_series.h"
 
-#include <QChartView>
 #include <QFrame>
 #include <QLabel>
 
-class QCategoryAxis;
 class QGridLayout;
 class QHBoxLayout;
 class QScrollArea;
-class QValueAxis;
 
 namespace Tillbook {
 
@@ -35,22 +33,6 @@ private:
 
     QList<ShownTotal> m_entries;
     qsizetype m_index = 0;
-};
-
-// One graph drawn: a line per series in its colour, 2 px with a dot at each point, x from 0 to
-// the last position, y from the lowest to the highest value so that a loss shows under zero.
-// Every position has its label along the bottom; the left axis has none.
-class DashboardChart : public QChartView
-{
-public:
-    explicit DashboardChart(const SalesGraph &graph, QWidget *parent = nullptr);
-
-    QCategoryAxis *bottomAxis() const { return m_bottom; }
-    QValueAxis *leftAxis() const { return m_left; }
-
-private:
-    QCategoryAxis *m_bottom;
-    QValueAxis *m_left;
 };
 
 // One cell of the grid: the graph's title and total on top, then its chart or, with nothing
