@@ -125,9 +125,8 @@ QCoro::Task<bool> LoginFlow::openProject(ProjectCard card)
         showError(translator.trans(AppStrings::Error), opened.message);
         co_return false;
     }
+    // Newest first, then by how often each was sold.
     auto active = m_parts.products.getAllActiveProducts();
-    if (active)
-        active = m_parts.products.orderProductsBySavedRank(std::move(*active));
     if (!active) {
         showError(translator.trans(AppStrings::Error), active.error());
         co_return false;

@@ -2,10 +2,12 @@
 
 #include "box_store.h"
 #include "prefs/product_rank_prefs.h"
+#include "records/local_instants.h"
 #include "session/session.h"
 #include "user_boxes.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -15,8 +17,24 @@ namespace {
 
 void sortNewestFirst(QList<Product> &products)
 {
-    std::stable_sort(products.begin(), products.end(),
-                     [](const Product &a, const Product &b) { return a.dateTime > b.dateTime; });
+    // Comparing local date-times converts them each time: each instant is worked out once.
+    LocalInstants instants;
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(std::size_t(products.size()));
+    for (qsizetype index = 0; index < products.size(); ++index) {
+        // A product without a date goes last, as QDateTime orders an invalid one.
+        const QDateTime &dateTime = products.at(index).dateTime;
+        order.emplace_back(dateTime.isValid() ? instants.msecsSinceEpoch(dateTime)
+                                              : std::numeric_limits<qint64>::min(),
+                           index);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Product> sorted;
+    sorted.reserve(products.size());
+    for (const auto &[instant, index] : order)
+        sorted.append(std::move(products[index]));
+    products = std::move(sorted);
 }
 
 bool isActive(const Product &product)
@@ -243,12 +261,19 @@ Expected<QList<Product>> ProductStore::orderProductsBySavedRank(QList<Product> p
     const auto ranks = savedProductRanks(m_preferences, &error);
     if (!ranks)
         return Expected<QList<Product>>::failure(error);
-    std::stable_sort(products.begin(), products.end(),
-                     [&ranks](const Product &a, const Product &b) {
-                         return ranks->value(a.id.value_or(QString()), 0)
-                             > ranks->value(b.id.value_or(QString()), 0);
-                     });
-    return products;
+    // Each product's rank looked up once, not at every comparison; the products are moved,
+    // not copied, into their order.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(std::size_t(products.size()));
+    for (qsizetype index = 0; index < products.size(); ++index)
+        order.emplace_back(ranks->value(products.at(index).id.value_or(QString()), 0), index);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Product> ranked;
+    ranked.reserve(products.size());
+    for (const auto &[rank, index] : order)
+        ranked.append(std::move(products[index]));
+    return ranked;
 }
 
 } // namespace Tillbook
