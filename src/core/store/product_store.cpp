@@ -15,26 +15,33 @@ namespace Tillbook {
 
 namespace {
 
-void sortNewestFirst(QList<Product> &products)
+// `products` ordered by a key worked out once per product, largest first; equal keys keep
+// their order. Products are moved, not copied, into place.
+template<typename Key>
+QList<Product> largestKeyFirst(QList<Product> products, Key key)
 {
-    // Comparing local date-times converts them each time: each instant is worked out once.
-    LocalInstants instants;
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(std::size_t(products.size()));
-    for (qsizetype index = 0; index < products.size(); ++index) {
-        // A product without a date goes last, as QDateTime orders an invalid one.
-        const QDateTime &dateTime = products.at(index).dateTime;
-        order.emplace_back(dateTime.isValid() ? instants.msecsSinceEpoch(dateTime)
-                                              : std::numeric_limits<qint64>::min(),
-                           index);
-    }
+    for (qsizetype index = 0; index < products.size(); ++index)
+        order.emplace_back(key(products.at(index)), index);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<Product> sorted;
     sorted.reserve(products.size());
-    for (const auto &[instant, index] : order)
+    for (const auto &[value, index] : order)
         sorted.append(std::move(products[index]));
-    products = std::move(sorted);
+    return sorted;
+}
+
+void sortNewestFirst(QList<Product> &products)
+{
+    // Comparing local date-times would convert them at every comparison.
+    LocalInstants instants;
+    products = largestKeyFirst(std::move(products), [&instants](const Product &product) {
+        // A product without a date goes last, as QDateTime orders an invalid one.
+        return product.dateTime.isValid() ? instants.msecsSinceEpoch(product.dateTime)
+                                          : std::numeric_limits<qint64>::min();
+    });
 }
 
 bool isActive(const Product &product)
@@ -261,19 +268,9 @@ Expected<QList<Product>> ProductStore::orderProductsBySavedRank(QList<Product> p
     const auto ranks = savedProductRanks(m_preferences, &error);
     if (!ranks)
         return Expected<QList<Product>>::failure(error);
-    // Each product's rank looked up once, not at every comparison; the products are moved,
-    // not copied, into their order.
-    std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(std::size_t(products.size()));
-    for (qsizetype index = 0; index < products.size(); ++index)
-        order.emplace_back(ranks->value(products.at(index).id.value_or(QString()), 0), index);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<Product> ranked;
-    ranked.reserve(products.size());
-    for (const auto &[rank, index] : order)
-        ranked.append(std::move(products[index]));
-    return ranked;
+    return largestKeyFirst(std::move(products), [&ranks](const Product &product) {
+        return ranks->value(product.id.value_or(QString()), 0);
+    });
 }
 
 } // namespace Tillbook
