@@ -4,6 +4,8 @@
 #include <QLibrary>
 #else
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QThreadPool>
 
 #include <dlfcn.h>
@@ -21,9 +23,15 @@ QString unloadable(const QByteArray &name, const QString &why)
 }
 
 #ifndef Q_OS_WIN
-// The module's handle, or null with the reason in `failure`.
+// The module's handle, or null with the reason in `failure`. A module once loaded stays: its
+// handle is kept, so that a chart drawn at every change of the dashboard searches no folder.
 void *load(const QByteArray &name, QString *failure)
 {
+    static QMutex loadedLock;
+    static QHash<QByteArray, void *> loaded;
+    const QMutexLocker locker(&loadedLock);
+    if (void *known = loaded.value(name))
+        return known;
     const QByteArray file = "libtillbook_" + name + ".so";
     void *handle = nullptr;
 #ifdef __GLIBC__
@@ -52,12 +60,13 @@ void *load(const QByteArray &name, QString *failure)
         dlclose(program);
     }
 #endif
-    // Loading an already loaded module only counts one more user; modules are never unloaded.
     if (!handle && failure->isEmpty()) {
         handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             *failure = QString::fromLocal8Bit(dlerror());
     }
+    if (handle)
+        loaded.insert(name, handle);
     return handle;
 }
 #endif
