@@ -62,8 +62,7 @@ struct ProductPageData
     void choosePage()
     {
         home->selectEntry(QStringLiteral("Products"));
-        while (page()->isLoading())
-            QCoreApplication::processEvents();
+        waitUntil([this] { return !page()->isLoading(); });
         draw(home.get());
     }
 };

@@ -64,8 +64,7 @@ struct PickerData
         picker = std::make_unique<SelectProduct>(*till, true);
         picker->resize(pickerSize);
         picker->show();
-        while (!picker->isLoaded())
-            QCoreApplication::processEvents();
+        waitUntil([this] { return picker->isLoaded(); });
         draw(picker.get());
     }
 

@@ -13,9 +13,10 @@
 #include "screens/project_table.h"
 #include "screens/till_window.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -26,28 +27,32 @@ namespace {
 
 constexpr QSize windowSize(1024, 700);
 
-// Notes the first paint of a widget of the home page.
+// Notes when a widget of the home page is first painted, counted from the store chosen.
 class HomePainted : public QObject
 {
 public:
     explicit HomePainted(const TillWindow &window)
         : m_window(window)
-    { }
+    {
+        m_chosen.start();
+    }
 
-    bool painted = false;
+    // Nanoseconds from the store chosen to the first paint; none before it.
+    std::optional<qint64> paintedAfter;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!painted && event->type() == QEvent::Paint && m_window.homePage()
+        if (!paintedAfter && event->type() == QEvent::Paint && m_window.homePage()
             && (watched == m_window.homePage()
                 || m_window.homePage()->isAncestorOf(qobject_cast<QWidget *>(watched))))
-            painted = true;
+            paintedAfter = m_chosen.nsecsElapsed();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     const TillWindow &m_window;
+    QElapsedTimer m_chosen;
 };
 
 struct StoreData
@@ -125,9 +130,7 @@ struct StoreData
         window = std::make_unique<TillWindow>(till, QStringLiteral("1.0.0"));
         window->resize(windowSize);
         window->show();
-        const QDeadlineTimer deadline(60000);
-        while (window->loginPage()->view() != LoginPage::Projects && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        waitUntil([this] { return window->loginPage()->view() == LoginPage::Projects; });
         const QList<ProjectCard> cards = window->loginPage()->projectTable()->cardModel()->cards();
         if (cards.size() != 1)
             qFatal("The project list does not show the store");
@@ -135,25 +138,25 @@ struct StoreData
         return cards.first();
     }
 
-    // From the card chosen to a frame of the home page painted; false when it never came.
-    bool openStore(const ProjectCard &card)
+    // Seconds from the card chosen to a frame of the home page painted; none when it never
+    // came. The clock stops at the paint itself: what the event loop does next (the other
+    // pages are built once the first is on screen) is not part of it.
+    std::optional<double> openStore(const ProjectCard &card)
     {
         HomePainted painted(*window);
         QCoreApplication::instance()->installEventFilter(&painted);
         window->loginPage()->openProject(card);
-        const QDeadlineTimer deadline(60000);
-        while (!painted.painted && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        waitUntil([&painted] { return painted.paintedAfter.has_value(); });
         QCoreApplication::instance()->removeEventFilter(&painted);
-        return painted.painted;
+        if (!painted.paintedAfter)
+            return std::nullopt;
+        return double(*painted.paintedAfter) / 1e9;
     }
 
     // The day's backup the opening started, finished; at most a minute.
     void waitForBackup() const
     {
-        const QDeadlineTimer deadline(60000);
-        while (Backup::list(backupFolder).isEmpty() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitUntil([this] { return !Backup::list(backupFolder).isEmpty(); });
     }
 
     void removeBackups() const { QDir(backupFolder).removeRecursively(); }
@@ -182,15 +185,16 @@ void openStore(benchmark::State &state, bool firstOfTheDay)
             data.removeBackups();
         const ProjectCard card = data.showProjectList();
         state.ResumeTiming();
-        const bool drawn = data.openStore(card);
+        const std::optional<double> drawnAfter = data.openStore(card);
         state.PauseTiming();
         if (firstOfTheDay)
             data.waitForBackup();
         state.ResumeTiming();
-        if (!drawn || !data.window->homePage()) {
+        if (!drawnAfter || !data.window->homePage()) {
             state.SkipWithError("the home page was not drawn");
             break;
         }
+        state.SetIterationTime(*drawnAfter);
     }
     state.counters["tickets"] = double(data.tickets);
     state.counters["products"] = double(data.till.session.products.size());
@@ -209,18 +213,19 @@ void laterThatDay(benchmark::State &state)
 
 } // namespace
 
-// Wall time: the boxes are read and the cloud answers on their own threads.
+// Wall time, timed by the program from the choice to the paint: the boxes are read and the
+// cloud answers on their own threads.
 BENCHMARK(firstOfTheDay)
     ->Name("StoreOpen/home_page_drawn")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(5)
     ->Repetitions(3);
 BENCHMARK(laterThatDay)
     ->Name("StoreOpen/home_page_drawn_backup_made")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(5)
     ->Repetitions(3);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <utility>
 
 namespace Tillbook::Bench {
@@ -46,6 +47,11 @@ Fixture &sharedFixture()
     }
     return *instance;
 }
+
+// Runs the event loop until `done` holds, for at most `timeoutMs`; false when time ran out.
+// The loop sleeps until an event comes, as the program's own does: a loop that polls would
+// keep a core busy and slow down the background work being timed.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
 
 // Adds the data folder, its file system and the time zone to the report's context.
 void describeEnvironment();
