@@ -167,7 +167,7 @@ AppContext::AppContext(const Paths &paths, CredentialStore &credentials, const C
     , feedback(this->cloud->backend(), session, translator)
     , failedTickets(preferences, session)
     , loginFlow({session, preferences, translator, notices, authentication, userProjectServices,
-                 projectService, boxes, products, this->cloud->networkTime(),
+                 projectService, boxes, products, tickets, this->cloud->networkTime(),
                  this->deployment.supportAddress})
     , spooler(makeSpooler(this->deployment))
     , networkPrinter(std::make_unique<TcpTransport>())

@@ -8,6 +8,7 @@
 #include "selling/ticket_creation.h"
 #include "session/session.h"
 #include "store/product_store.h"
+#include "store/ticket_store.h"
 #include "store/user_boxes.h"
 #include "text/credential_rules.h"
 #include "theme/app_colors.h"
@@ -125,6 +126,9 @@ QCoro::Task<bool> LoginFlow::openProject(ProjectCard card)
         showError(translator.trans(AppStrings::Error), opened.message);
         co_return false;
     }
+    // The first page's range query comes after the opening synchronisation, which mostly
+    // waits for the cloud: the index is built meanwhile.
+    m_parts.tickets.prepareTimeIndex();
     // Newest first, then by how often each was sold.
     auto active = m_parts.products.getAllActiveProducts();
     if (!active) {

@@ -17,6 +17,7 @@ class NoticePresenter;
 class ProductStore;
 class ProjectService;
 class Session;
+class TicketStore;
 class Translator;
 class UserProjectServices;
 
@@ -47,6 +48,7 @@ public:
         ProjectService &projects;
         BoxStore &boxes;
         ProductStore &products;
+        TicketStore &tickets;
         NetworkTime &networkTime;
         QString supportAddress;
     };

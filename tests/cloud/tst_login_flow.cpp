@@ -13,6 +13,7 @@
 #include "session/session.h"
 #include "store/box_store.h"
 #include "store/product_store.h"
+#include "store/ticket_store.h"
 #include "store/user_boxes.h"
 #include "user_project_services.h"
 
@@ -62,9 +63,10 @@ private Q_SLOTS:
         m_projects = std::make_unique<ProjectService>(backend, *m_session, *m_translator);
         m_boxes = std::make_unique<BoxStore>(m_folder->filePath(u"boxes"_qs));
         m_products = std::make_unique<ProductStore>(*m_boxes, *m_store, *m_session);
+        m_tickets = std::make_unique<TicketStore>(*m_boxes, *m_products, *m_session);
         m_flow = std::make_unique<LoginFlow>(LoginFlow::Parts {
             *m_session, *m_preferences, *m_translator, m_notices, *m_authentication, *m_memberships,
-            *m_projects, *m_boxes, *m_products, m_time, u"help@tillbook.test"_qs});
+            *m_projects, *m_boxes, *m_products, *m_tickets, m_time, u"help@tillbook.test"_qs});
         m_notices.shown.clear();
         m_time.answer = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
     }
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_flow.reset();
+        m_tickets.reset();
         m_products.reset();
         m_boxes.reset();
         m_projects.reset();
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<ProjectService> m_projects;
     std::unique_ptr<BoxStore> m_boxes;
     std::unique_ptr<ProductStore> m_products;
+    std::unique_ptr<TicketStore> m_tickets;
     std::unique_ptr<LoginFlow> m_flow;
 };
 

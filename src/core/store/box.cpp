@@ -46,6 +46,10 @@ QCoro::Task<Result> BoxBase::write(QByteArray frames, BoxFile::EntryCounts chang
 {
     if (m_closing || !m_file)
         co_return Result::error(QStringLiteral("The box \"%1\" is closed").arg(m_name));
+    // Nothing to store (a download that found nothing new): no trip to the disk, and the
+    // values, which nothing changes, keep their revision.
+    if (frames.isEmpty() && m_pending.empty())
+        co_return Result::success({});
     auto pending = std::make_shared<PendingWrite>();
     pending->apply = std::move(apply);
     m_pending.push_back(pending);

@@ -31,6 +31,8 @@ public:
     // What opening found: damage dropped and where the damaged file was copied.
     const BoxFile::OpenReport &openReport() const { return m_openReport; }
     bool isClosing() const { return m_closing; }
+    // No write is under way: until the next one starts, nothing changes the values.
+    bool isIdle() const { return m_pending.empty(); }
     // Lets every started write finish, then closes the files and releases the lock.
     QCoro::Task<void> close();
 
@@ -39,7 +41,8 @@ protected:
 
     // Appends `frames` on the I/O thread; once it is on disk, and after every earlier write
     // was applied, runs `apply` to change memory. A failed write changes nothing.
-    // `change` tells the file how the write changes its counts of keys.
+    // `change` tells the file how the write changes its counts of keys. No frames and no
+    // earlier write under way: done at once, `apply` not run.
     QCoro::Task<Result> write(QByteArray frames, BoxFile::EntryCounts change,
                               std::function<void()> apply);
 

@@ -95,22 +95,43 @@ Expected<QList<Ticket>> TicketStore::getAllActiveTickets() const
     return result;
 }
 
-const TicketStore::TimeIndex &TicketStore::timeIndex(const Box<Ticket> &box) const
+TicketStore::TimeIndex TicketStore::buildTimeIndex(const Box<Ticket> &box)
 {
-    if (m_timeIndex.box == &box && m_timeIndex.revision == box.revision())
-        return m_timeIndex;
     // Turning a local date-time into an instant costs a zone lookup: done once per change of
     // the box, not once per query, and once per day rather than once per ticket.
-    auto &index = m_timeIndex.newestFirst;
-    index.clear();
-    index.reserve(std::size_t(box.size()));
+    TimeIndex index;
+    index.newestFirst.reserve(std::size_t(box.size()));
     LocalInstants instants;
     for (const auto &[key, ticket] : box.values())
-        index.emplace_back(instants.msecsSinceEpoch(ticket.dateTime), &ticket);
-    std::stable_sort(index.begin(), index.end(),
+        index.newestFirst.emplace_back(instants.msecsSinceEpoch(ticket.dateTime), &ticket);
+    std::stable_sort(index.newestFirst.begin(), index.newestFirst.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
-    m_timeIndex.box = &box;
-    m_timeIndex.revision = box.revision();
+    index.box = &box;
+    index.revision = box.revision();
+    return index;
+}
+
+void TicketStore::prepareTimeIndex()
+{
+    const Box<Ticket> *tickets = box();
+    if (!tickets || !tickets->isIdle())
+        return;
+    // Writes and closing reach the values only after a job of the same one-thread pool has
+    // run: none can start before this one ends.
+    auto promise = std::make_shared<std::promise<TimeIndex>>();
+    m_preparedIndex = promise->get_future();
+    m_boxes.ioPool().start([promise, tickets] { promise->set_value(buildTimeIndex(*tickets)); });
+}
+
+const TicketStore::TimeIndex &TicketStore::timeIndex(const Box<Ticket> &box) const
+{
+    if (m_preparedIndex.valid()) {
+        TimeIndex prepared = m_preparedIndex.get();
+        if (prepared.box == &box && prepared.revision == box.revision())
+            m_timeIndex = std::move(prepared);
+    }
+    if (m_timeIndex.box != &box || m_timeIndex.revision != box.revision())
+        m_timeIndex = buildTimeIndex(box);
     return m_timeIndex;
 }
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     // limit, or nothing when none is.
     Expected<std::optional<Notice>> checkLowStock(const Translator &translator) const;
 
+    // Builds the index of the range queries on the box's I/O thread, while the interface's
+    // thread goes on (a store being opened synchronises meanwhile), rather than at the first
+    // query. Only an open box that no write is changing; a later write waits its turn on
+    // that thread, and a query that comes first waits for the index.
+    void prepareTimeIndex();
+
 private:
     // The tickets of the box by instant, newest first (box order among equal instants),
     // rebuilt only when the box changed: a range query is then two binary searches.
@@ -60,6 +67,7 @@ private:
         std::vector<std::pair<qint64, const Ticket *>> newestFirst;
     };
     const TimeIndex &timeIndex(const Box<Ticket> &box) const;
+    static TimeIndex buildTimeIndex(const Box<Ticket> &box);
 
     Box<Ticket> *box() const;
     Expected<QList<Ticket>> between(const QDateTime &start, const QDateTime &end,
@@ -69,6 +77,7 @@ private:
     ProductStore &m_products;
     Session &m_session;
     mutable TimeIndex m_timeIndex;
+    mutable std::future<TimeIndex> m_preparedIndex;
 };
 
 // The seller name written on tickets: the part of an e-mail address before its first at sign.

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void localDateTimesAcrossClockChanges();
     void writesKeepTheirOrder();
     void closedBoxRefusesWrites();
+    void emptyWriteChangesNothing();
     void invalidNamesRefused_data();
     void invalidNamesRefused();
 
@@ -568,6 +569,30 @@ void TestBoxStore::closedBoxRefusesWrites()
     const Result refused = put(box, makeTicket(QStringLiteral("T-2")));
     QVERIFY(!refused.isSuccess());
     QVERIFY(refused.message.contains(QStringLiteral("closed")));
+}
+
+void TestBoxStore::emptyWriteChangesNothing()
+{
+    BoxStore store(m_dir->path());
+    QVERIFY(open(store, QStringLiteral("shop")).isSuccess());
+    auto *box = store.box<Ticket>(QStringLiteral("shop"));
+    QVERIFY(put(box, makeTicket(QStringLiteral("T-1"))).isSuccess());
+    const QString file = framePath(QStringLiteral("shop"));
+    const qint64 size = QFileInfo(file).size();
+    const quint64 revision = box->revision();
+    // A download that found nothing new stores an empty list.
+    QVERIFY(QCoro::waitFor(box->putAll({})).isSuccess());
+    QCOMPARE(box->revision(), revision);
+    QCOMPARE(QFileInfo(file).size(), size);
+    QCOMPARE(box->size(), 1);
+    // Behind a write under way it still waits its turn.
+    auto first = box->put(QStringLiteral("T-2"), makeTicket(QStringLiteral("T-2")));
+    auto empty = box->putAll({});
+    QVERIFY(QCoro::waitFor(empty).isSuccess());
+    QCOMPARE(box->size(), 2);
+    QVERIFY(QCoro::waitFor(first).isSuccess());
+    QCoro::waitFor(box->close());
+    QVERIFY(!QCoro::waitFor(box->putAll({})).isSuccess());
 }
 
 void TestBoxStore::invalidNamesRefused_data()

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void unreadableRanksFailLists();
     void sessionRefreshed();
     void ticketRanges();
+    void preparedTimeIndex_data();
+    void preparedTimeIndex();
     void ticketsBySeller();
     void lowStockNotice();
     void closedBoxesFail();
@@ -265,6 +267,55 @@ void TestStores::ticketRanges()
     QVERIFY(QCoro::waitFor(m_tickets->addTicket(again)).isSuccess());
     QCOMPARE(ids(*m_tickets->getTicketsBetween(start, end)).count(QStringLiteral("T-3")), 1);
     QVERIFY(!ids(*m_tickets->getAllActiveTickets()).contains(QStringLiteral("T-3")));
+}
+
+void TestStores::preparedTimeIndex_data()
+{
+    QTest::addColumn<QString>("next");
+    // What comes after the index was asked for, before the first range query.
+    QTest::newRow("query") << QStringLiteral("query");
+    QTest::newRow("sale stored") << QStringLiteral("sale");
+    QTest::newRow("sale started, not awaited") << QStringLiteral("started sale");
+    QTest::newRow("boxes closed and opened") << QStringLiteral("reopen");
+    QTest::newRow("asked again while a write is under way") << QStringLiteral("pending write");
+}
+
+void TestStores::preparedTimeIndex()
+{
+    QFETCH(QString, next);
+    // Enough tickets that the build is still running when the next step comes.
+    QList<Ticket> stored;
+    for (int index = 0; index < 20000; ++index)
+        stored.append(ticket(QStringLiteral("T-%1").arg(index, 5, 10, QLatin1Char('0')),
+                             OperationType::sell, {}, base.addSecs(-60 * index)));
+    addTickets(stored);
+    const Ticket sale = ticket(QStringLiteral("T-new"), OperationType::sell, {}, base.addSecs(30));
+    QStringList expected {QStringLiteral("T-00000"), QStringLiteral("T-00001")};
+
+    m_tickets->prepareTimeIndex();
+    if (next == u"sale") {
+        QVERIFY(QCoro::waitFor(m_tickets->addTicket(sale)).isSuccess());
+        expected.prepend(sale.id);
+    } else if (next == u"started sale") {
+        auto storing = m_tickets->addTicket(sale);
+        // Not stored yet: the query sees the box as it is.
+        QCOMPARE(ids(*m_tickets->getActiveTicketsBetween(base.addSecs(-61), base.addSecs(60))),
+                 expected);
+        QVERIFY(QCoro::waitFor(storing).isSuccess());
+        expected.prepend(sale.id);
+    } else if (next == u"reopen") {
+        QCoro::waitFor(closeUserBoxes(*m_boxes, m_session->boxPrefix));
+        QVERIFY(QCoro::waitFor(openUserBoxes(*m_boxes, m_session->boxPrefix)).isSuccess());
+    } else if (next == u"pending write") {
+        auto storing = m_tickets->addTicket(sale);
+        m_tickets->prepareTimeIndex();
+        QVERIFY(QCoro::waitFor(storing).isSuccess());
+        expected.prepend(sale.id);
+    }
+    QCOMPARE(ids(*m_tickets->getActiveTicketsBetween(base.addSecs(-61), base.addSecs(60))),
+             expected);
+    QCOMPARE(m_tickets->getTicketsBetween(base.addDays(-30), base.addDays(1))->size(),
+             stored.size() + (expected.size() - 2));
 }
 
 void TestStores::ticketsBySeller()
