@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -318,15 +319,25 @@ int main(int argc, char **argv)
                            2)
                   + QStringLiteral("x)"));
 
+    // Judged against the box opened alone in the same program, its repetitions mixed with the
+    // openings': this machine's speed drifts from one minute to the next.
     const double storeOpen = time("StoreOpen/home_page_drawn");
+    const double storeOpenLater = time("StoreOpen/home_page_drawn_backup_made");
+    const double boxPeer = time("StoreOpen/ticket_box_open_peer");
+    const double slowestOpen = std::max(storeOpen, storeOpenLater);
     table.row(QStringLiteral("18"),
               QStringLiteral("store of %1 tickets to home page drawn")
                   .arg(number(counter("StoreOpen/home_page_drawn", "tickets"), 0)),
               timeText("StoreOpen/home_page_drawn", 1.0, 1, "ms"), QStringLiteral("<= 2x box open"),
-              met(storeOpen / boxOpen, storeOpen <= 2.0 * boxOpen));
+              met(slowestOpen / boxPeer, slowestOpen <= 2.0 * boxPeer));
     table.row(QStringLiteral("18"), QStringLiteral("the same, the day's backup already made"),
               timeText("StoreOpen/home_page_drawn_backup_made", 1.0, 1, "ms"));
+    table.row(QStringLiteral("18"), QStringLiteral("its ticket box opened alone, same program"),
+              timeText("StoreOpen/ticket_box_open_peer", 1.0, 1, "ms"));
     table.row(QStringLiteral("18"), QStringLiteral("store open time / box open time"),
-              number(storeOpen / boxOpen, 2) + QStringLiteral("x"));
+              number(storeOpen / boxPeer, 2) + QStringLiteral("x; ")
+                  + number(storeOpenLater / boxPeer, 2)
+                  + QStringLiteral("x (BoxOpen/box: %1x; %2x)")
+                        .arg(number(storeOpen / boxOpen, 2), number(storeOpenLater / boxOpen, 2)));
     return 0;
 }

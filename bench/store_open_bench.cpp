@@ -153,10 +153,12 @@ struct StoreData
         return double(*painted.paintedAfter) / 1e9;
     }
 
-    // The day's backup the opening started, finished; at most a minute.
+    // The day's backup the opening started, finished to its last step, so that the next
+    // opening does not share the machine with it.
     void waitForBackup() const
     {
         waitUntil([this] { return !Backup::list(backupFolder).isEmpty(); });
+        till.waitForBackups();
     }
 
     void removeBackups() const { QDir(backupFolder).removeRecursively(); }
@@ -211,6 +213,32 @@ void laterThatDay(benchmark::State &state)
     openStore(state, false);
 }
 
+// The peer: the store's own ticket box opened alone, in the same program and the same run (its
+// repetitions mixed with the openings' by bench/run), so that both meet the same machine.
+void ticketBoxOpen(benchmark::State &state)
+{
+    StoreData &data = sharedFixture<StoreData>();
+    data.window.reset();
+    BoxStore &boxes = data.till.boxes;
+    QCoro::waitFor(closeUserBoxes(boxes, data.till.session.boxPrefix));
+    const QString name = ticketBoxName(data.till.session.boxPrefix);
+    for (auto _ : state) {
+        const Result opened = QCoro::waitFor(boxes.openBox<Ticket>(name));
+        state.PauseTiming();
+        const Box<Ticket> *box = boxes.box<Ticket>(name);
+        const bool complete = opened.isSuccess() && box && box->size() == data.tickets;
+        // Closing frees the records: not part of opening.
+        QCoro::waitFor(boxes.closeBox(name));
+        state.ResumeTiming();
+        if (!complete) {
+            state.SkipWithError(opened.isSuccess() ? "the box lost tickets"
+                                                   : qPrintable(opened.message));
+            break;
+        }
+    }
+    state.counters["tickets"] = double(data.tickets);
+}
+
 } // namespace
 
 // Wall time, timed by the program from the choice to the paint: the boxes are read and the
@@ -226,6 +254,13 @@ BENCHMARK(laterThatDay)
     ->Name("StoreOpen/home_page_drawn_backup_made")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(5)
+    ->Repetitions(3);
+BENCHMARK(ticketBoxOpen)
+    ->Name("StoreOpen/ticket_box_open_peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Iterations(5)
     ->Repetitions(3);

@@ -86,6 +86,8 @@ public:
     // Makes the day's backup of the data, the boxes and the preferences unless one exists,
     // in the background; called after the opening synchronisation and at logout.
     void backUpDaily();
+    // Blocks until every backup started is made, or has failed.
+    void waitForBackups() { m_backups.waitForDone(); }
 
     const Paths paths;
     const Clock &clock;
