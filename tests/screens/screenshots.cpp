@@ -356,7 +356,7 @@ void shootTickets(TillWindow &window, AppContext &till, Shooter &shoot)
     waitUntil([&] { return !home->isSmallScreen(); }, 2000);
 }
 
-void shootProductEditor(TillWindow &window, AppContext &till, Shooter &shoot)
+void shootProductEditor(TillWindow &window, Shooter &shoot)
 {
     HomePage *home = window.homePage();
     window.resize(1024, 700);
@@ -873,7 +873,7 @@ void shootLook(const Look &look, const QString &root, bool *failed)
     shootProducts(window, *till, shoot);
     shootPicker(window, *till, shoot);
     shootTickets(window, *till, shoot);
-    shootProductEditor(window, *till, shoot);
+    shootProductEditor(window, shoot);
     shootSellingPages(window, *till, shoot);
     shootDashboard(window, *till, shoot);
     shootCashiers(window, *till, shoot);

@@ -245,20 +245,24 @@ private Q_SLOTS:
         synchroniseThroughThePanel(m_owner);
 
         TicketPage *tickets = showPage<TicketPage>(m_owner, u"Tickets"_qs);
+        QVERIFY(tickets);
         QTRY_VERIFY(idsOf(tickets->table()->shownTickets()).contains(m_soldOffline.id));
 
         DashboardPage *dashboard = showPage<DashboardPage>(m_owner, u"Dashboard"_qs);
+        QVERIFY(dashboard);
         QTRY_COMPARE(totalShown(dashboard, TicketType::sell),
                      totalText(6.5 + 8, TicketType::sell, owner.translator.trans(AppStrings::DH)));
         QCOMPARE(totalShown(dashboard, TicketType::profit),
                  totalText(2.5 + 3, TicketType::profit, owner.translator.trans(AppStrings::DH)));
 
         CashierPage *cashiers = showPage<CashierPage>(m_owner, u"Cashiers"_qs);
+        QVERIFY(cashiers);
         QTRY_COMPARE(cashiers->table()->rows().size(), 1);
         QTRY_COMPARE(cashiers->table()->rows().first().activity.tickets, 1);
         QCOMPARE(cashiers->table()->rows().first().activity.profit, 2.5 + 3);
 
         ProductPage *products = showPage<ProductPage>(m_owner, u"Products"_qs);
+        QVERIFY(products);
         ProductTable *grid = products->table();
         QTRY_COMPARE(grid->productModel()->products().size(), 3);
         for (const auto &[barcode, stock] :
@@ -274,6 +278,7 @@ private Q_SLOTS:
         QVERIFY(!m_soldOffline.id.isEmpty());
         AppContext &owner = *m_owner.till;
         TicketPage *tickets = showPage<TicketPage>(m_owner, u"Tickets"_qs);
+        QVERIFY(tickets);
         const int row = idsOf(tickets->table()->shownTickets()).indexOf(m_soldOffline.id);
         QVERIFY(row >= 0);
         QSignalSpy changed(tickets, &TicketPage::ticketChanged);
@@ -288,15 +293,18 @@ private Q_SLOTS:
         QCOMPARE(m_second.login()->projectTable()->cardModel()->rowCount(), 1);
         openTheOnlyProject(m_second);
         TicketPage *seen = showPage<TicketPage>(m_second, u"Tickets"_qs);
+        QVERIFY(seen);
         QTRY_VERIFY(idsOf(seen->table()->shownTickets()).contains(m_soldOffline.id));
         const QList<Ticket> shown = seen->table()->shownTickets();
         QVERIFY(shown.at(idsOf(shown).indexOf(m_soldOffline.id)).isDeleted);
 
         DashboardPage *dashboard = showPage<DashboardPage>(m_second, u"Dashboard"_qs);
+        QVERIFY(dashboard);
         const QString zero
             = totalText(0, TicketType::sell, m_second.till->translator.trans(AppStrings::DH));
         QTRY_COMPARE(totalShown(dashboard, TicketType::sell), zero);
         CashierPage *cashiers = showPage<CashierPage>(m_second, u"Cashiers"_qs);
+        QVERIFY(cashiers);
         QTRY_COMPARE(cashiers->table()->rows().size(), 1);
         QCOMPARE(cashiers->table()->rows().first().activity.tickets, 0);
 
@@ -480,9 +488,10 @@ private:
     static Page *showPage(Device &device, const QString &entry)
     {
         device.home()->selectEntry(entry);
+        // None when the page is missing or never comes into view.
         Page *page = device.home()->findChild<Page *>();
-        if (page)
-            QTest::qWaitFor([page] { return page->isVisible(); });
+        if (page && !QTest::qWaitFor([page] { return page->isVisible(); }))
+            return nullptr;
         return page;
     }
 
