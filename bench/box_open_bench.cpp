@@ -50,20 +50,7 @@ void openBox(benchmark::State &state)
 {
     const OpenData &data = sharedFixture<OpenData>();
     BoxStore store(data.directory.path());
-    for (auto _ : state) {
-        const Result opened = QCoro::waitFor(store.openBox<Ticket>(shopTicketBox()));
-        state.PauseTiming();
-        const Box<Ticket> *box = store.box<Ticket>(shopTicketBox());
-        const bool complete = opened.isSuccess() && box && box->size() == data.tickets;
-        // Closing frees the records: not part of opening.
-        QCoro::waitFor(store.closeBox(shopTicketBox()));
-        state.ResumeTiming();
-        if (!complete) {
-            state.SkipWithError(opened.isSuccess() ? "the box lost tickets"
-                                                   : qPrintable(opened.message));
-            break;
-        }
-    }
+    timeTicketBoxOpening(state, store, shopTicketBox(), data.tickets);
     state.counters["tickets"] = double(data.tickets);
     state.counters["file_MiB"] = double(data.boxFileBytes) / mebibyte;
 }

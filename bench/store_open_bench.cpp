@@ -221,21 +221,7 @@ void ticketBoxOpen(benchmark::State &state)
     data.window.reset();
     BoxStore &boxes = data.till.boxes;
     QCoro::waitFor(closeUserBoxes(boxes, data.till.session.boxPrefix));
-    const QString name = ticketBoxName(data.till.session.boxPrefix);
-    for (auto _ : state) {
-        const Result opened = QCoro::waitFor(boxes.openBox<Ticket>(name));
-        state.PauseTiming();
-        const Box<Ticket> *box = boxes.box<Ticket>(name);
-        const bool complete = opened.isSuccess() && box && box->size() == data.tickets;
-        // Closing frees the records: not part of opening.
-        QCoro::waitFor(boxes.closeBox(name));
-        state.ResumeTiming();
-        if (!complete) {
-            state.SkipWithError(opened.isSuccess() ? "the box lost tickets"
-                                                   : qPrintable(opened.message));
-            break;
-        }
-    }
+    timeTicketBoxOpening(state, boxes, ticketBoxName(data.till.session.boxPrefix), data.tickets);
     state.counters["tickets"] = double(data.tickets);
 }
 

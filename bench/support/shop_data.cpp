@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 
+#include <benchmark/benchmark.h>
+
 namespace Tillbook::Bench {
 
 namespace {
@@ -191,6 +193,25 @@ void fillTicketBox(BoxStore &store, const QString &name, const QList<Ticket> &ti
             qFatal("Cannot fill the box %s: %s", qPrintable(name), qPrintable(stored.message));
     }
     QCoro::waitFor(store.closeBox(name));
+}
+
+void timeTicketBoxOpening(benchmark::State &state, BoxStore &store, const QString &name,
+                          qsizetype tickets)
+{
+    for (auto _ : state) {
+        const Result opened = QCoro::waitFor(store.openBox<Ticket>(name));
+        state.PauseTiming();
+        const Box<Ticket> *box = store.box<Ticket>(name);
+        const bool complete = opened.isSuccess() && box && box->size() == tickets;
+        // Closing frees the records: not part of opening.
+        QCoro::waitFor(store.closeBox(name));
+        state.ResumeTiming();
+        if (!complete) {
+            state.SkipWithError(opened.isSuccess() ? "the box lost tickets"
+                                                   : qPrintable(opened.message));
+            break;
+        }
+    }
 }
 
 QByteArray ticketFrame(const Ticket &ticket)

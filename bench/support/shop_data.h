@@ -7,6 +7,10 @@
 #include <QRandomGenerator>
 #include <QString>
 
+namespace benchmark {
+class State;
+}
+
 namespace Tillbook {
 
 class BoxStore;
@@ -49,6 +53,12 @@ QString shopTicketBox();
 // Writes `tickets` into the box `name` of `store` with a few large durable writes, then closes
 // the box. Stops the program when the box cannot be written.
 void fillTicketBox(BoxStore &store, const QString &name, const QList<Ticket> &tickets);
+
+// Times, once per iteration of `state`, the box `name` of `store` opened until its `tickets`
+// tickets are in memory; it is closed again outside the timing. A box that cannot be opened
+// or lost tickets ends the benchmark with an error.
+void timeTicketBoxOpening(benchmark::State &state, BoxStore &store, const QString &name,
+                          qsizetype tickets);
 
 // The bytes one put of `ticket` appends to a box file: its frame, key and checksum included.
 QByteArray ticketFrame(const Ticket &ticket);
