@@ -48,7 +48,7 @@ QCoro::Task<Result> BoxBase::write(QByteArray frames, BoxFile::EntryCounts chang
         co_return Result::error(QStringLiteral("The box \"%1\" is closed").arg(m_name));
     // Nothing to store (a download that found nothing new): no trip to the disk, and the
     // values, which nothing changes, keep their revision.
-    if (frames.isEmpty() && m_pending.empty())
+    if (frames.isEmpty() && isIdle())
         co_return Result::success({});
     auto pending = std::make_shared<PendingWrite>();
     pending->apply = std::move(apply);

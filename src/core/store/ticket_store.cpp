@@ -2,6 +2,7 @@
 
 #include "box_store.h"
 #include "i18n/translator.h"
+#include "io/background.h"
 #include "product_store.h"
 #include "records/local_instants.h"
 #include "session/session.h"
@@ -118,15 +119,14 @@ void TicketStore::prepareTimeIndex()
         return;
     // Writes and closing reach the values only after a job of the same one-thread pool has
     // run: none can start before this one ends.
-    auto promise = std::make_shared<std::promise<TimeIndex>>();
-    m_preparedIndex = promise->get_future();
-    m_boxes.ioPool().start([promise, tickets] { promise->set_value(buildTimeIndex(*tickets)); });
+    m_preparedIndex
+        = runInBackground(m_boxes.ioPool(), [tickets] { return buildTimeIndex(*tickets); });
 }
 
 const TicketStore::TimeIndex &TicketStore::timeIndex(const Box<Ticket> &box) const
 {
-    if (m_preparedIndex.valid()) {
-        TimeIndex prepared = m_preparedIndex.get();
+    if (m_preparedIndex.isValid()) {
+        TimeIndex prepared = m_preparedIndex.takeResult();
         if (prepared.box == &box && prepared.revision == box.revision())
             m_timeIndex = std::move(prepared);
     }

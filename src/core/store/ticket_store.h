@@ -8,9 +8,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -77,7 +77,7 @@ private:
     ProductStore &m_products;
     Session &m_session;
     mutable TimeIndex m_timeIndex;
-    mutable std::future<TimeIndex> m_preparedIndex;
+    mutable QFuture<TimeIndex> m_preparedIndex;
 };
 
 // The seller name written on tickets: the part of an e-mail address before its first at sign.
